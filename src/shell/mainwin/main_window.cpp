@@ -1,0 +1,763 @@
+#include "shell/mainwin/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
+#include <vector>
+
+#include "base/dialogs.h"
+#include "base/modes.h"
+#include "base/options.h"
+#include "base/outputfile.h"
+#include "chip/chipconfig.h"
+#include "chip/chiploader.h"
+#include "link/pod_protocol.h"
+#include "shell/editor/editorlink.h"
+#include "shell/mainwin/base_form.h"
+#include "shell/mainwin/default_layout.h"
+#include "shell/mainwin/error_list.h"
+#include "shell/options/options_dialog.h"
+#include "shell/options/placement_forms.h"
+#include "shell/programmer/programmer_commands.h"
+#include "shell/source/listing.h"
+#include "shell/source/source_view.h"
+
+namespace kyvor {
+
+namespace {
+TShellState g_shell;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The interface list of the options dialog, by IceInterfaceIndex.
+const char* const kInterfaceNames[] = {"(none)", "378h (LPT1)", "3BCh", "278h", "USB"};
+
+std::string InterfaceName(int i) {
+  if (i < 0 || i > 4) return std::string();
+  return kInterfaceNames[i];
+}
+
+std::string ChipListEntry(int i) {
+  const auto& items = Chip().ChipListItems;
+  if (i < 0 || i >= static_cast<int>(items.size())) return std::string();
+  return items[i];
+}
+
+}  // namespace
+
+TShellState& Shell() { return g_shell; }
+void ResetShell() { g_shell = TShellState{}; }
+
+// ---------------------------------------------------------------------------
+// Creation
+// ---------------------------------------------------------------------------
+
+TKYMAIN::TKYMAIN(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
+  setObjectName("KYMAIN");
+  setWindowTitle("Kyvor-IDE");
+  setCentralWidget(mdi_);
+  mdi_->setObjectName("MdiArea");
+  mdi_->viewport()->installEventFilter(this);
+  // The main window is shown maximized; without a window manager that
+  // maximizes it, its normal size is the screen's work area.
+  if (QScreen* scr = QGuiApplication::primaryScreen()) {
+    resize(scr->availableGeometry().size());
+  } else {
+    resize(1024, 720);
+  }
+  setMinimumSize(240, 300);
+
+  buildMenus();
+  buildToolBars();
+  buildStatusBar();
+  buildBookmarkBar();
+  buildTestButtons();
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { ActiveFormChange(); });
+
+  runTimer_ = new QTimer(this);
+  runTimer_->setObjectName("RunTimer");
+  runTimer_->setInterval(0);
+  connect(runTimer_, &QTimer::timeout, this, [this] { runSliceTick(); });
+  timer2_ = new QTimer(this);
+  timer2_->setObjectName("Timer2");
+  timer2_->setInterval(20);
+  connect(timer2_, &QTimer::timeout, this, [this] { timer2Tick(); });
+  timer1_ = new QTimer(this);
+  timer1_->setObjectName("Timer1");
+  timer1_->setInterval(1000);
+  connect(timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
+  timer1_->start();
+
+  // FormCreate, in order.
+  setBusy(10);
+  Shell().LastTraceTime = Clock().now();
+  Shell().LastStepOverTime = Clock().now();
+  Shell().WinNtPlatform = 1;
+  Shell().StartedWithFile = 0;
+  move(0, 0);
+  Modes().SimulatorMode = 1;
+  SetDebugMode(0);
+  SetNoFileState(1);
+  setEnabled("SMenu_Error", false);
+  FitToScreen(this);
+  firstActivation_ = 1;
+  if (Shell().ProgramFolder.empty()) {
+    QString dir = QCoreApplication::applicationDirPath();
+    Shell().ProgramFolder = dir.toStdString() + "/";
+  }
+  Options().ShowEditToolBar = 1;
+  // No pod link is opened here: PodState keeps "no pod" until a pod is found.
+  eeBar_->hide();
+  timer2_->stop();
+  proWait_->hide();
+  for (auto* l : waitLights_) l->hide();
+  Shell().BieBank = 0;
+  Ky_Lang().AddCaptionTarget(this);
+  Ky_Lang().ApplyCaptionsTo(*this);
+  SetChipLoadListener(&chipListener_);
+  // RestoreWin1: the window placements, loaded at the first show.
+  placementForms_ = std::make_unique<TKyFormPlacements>(*this);
+  restoreWin_ = placementForms_->MakeRestoreWin();
+  programmer_ = std::make_unique<TKyProgrammer>(*this);
+}
+
+uint16_t TKYMAIN::TChipListener::podChipId() const {
+  return main_.forms_.up ? main_.forms_.up->Settings.PodChipId : 0;
+}
+
+void TKYMAIN::TChipListener::chipVariantCommand(bool) { main_.KYQRPCHIP(); }
+void TKYMAIN::TChipListener::productChanged() { main_.applyChipMenus(); }
+void TKYMAIN::TChipListener::chipLoaded(uint8_t result) {
+  main_.applyChipMenus();
+  if (TOption* opt = main_.forms_.option; opt && result == 1) opt->ChipLoaded();
+}
+
+TKYMAIN::~TKYMAIN() {
+  // Windows closing now must not reach the view buttons being destroyed.
+  disconnect(mdi_, nullptr, this, nullptr);
+  if (&ChipLoadListener() == &chipListener_) SetChipLoadListener(nullptr);
+  Ky_Lang().RemoveCaptionTarget(this);
+  mdi_->viewport()->removeEventFilter(this);
+  for (auto& [w, frame] : frames_)
+    if (frame) frame->removeEventFilter(this);
+  // The child windows are owned by the program's main block; detach them so
+  // the document area does not delete them a second time.
+  for (auto& [w, frame] : frames_) {
+    if (frame && frame->widget() == w) {
+      frame->setWidget(nullptr);
+      w->setParent(nullptr);
+    }
+  }
+}
+
+QAction* TKYMAIN::addAction(QMenu* menu, const QString& name, const QString& caption,
+                            const QKeySequence& key, std::function<void()> fn) {
+  auto* a = new QAction(caption, this);
+  a->setObjectName(name);
+  if (!key.isEmpty()) {
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::ApplicationShortcut);
+  }
+  if (fn) connect(a, &QAction::triggered, this, [fn] { fn(); });
+  if (menu) menu->addAction(a);
+  QWidget::addAction(a);  // shortcuts work with the menu closed
+  actions_[name] = a;
+  return a;
+}
+
+QToolButton* TKYMAIN::addButton(QToolBar* bar, const QString& name, const QString& caption,
+                                const QString& hint, std::function<void()> fn) {
+  auto* b = new QToolButton(bar);
+  b->setObjectName(name);
+  b->setText(caption);
+  b->setToolTip(hint);
+  b->setAutoRaise(true);
+  if (fn) connect(b, &QToolButton::clicked, this, [fn] { fn(); });
+  bar->addWidget(b);
+  buttons_[name] = b;
+  return b;
+}
+
+void TKYMAIN::buildStatusBar() {
+  QStatusBar* sb = statusBar();
+  stBusy_ = new QLabel(this);
+  stBusy_->setObjectName("StBusy");
+  labSt_ = new QLabel(this);
+  labSt_->setObjectName("LabSt");
+  labSt_->setAutoFillBackground(true);
+  proWait_ = new QWidget(this);
+  proWait_->setObjectName("ProWait");
+  auto* wl = new QHBoxLayout(proWait_);
+  wl->setContentsMargins(0, 0, 0, 0);
+  wl->setSpacing(1);
+  for (int i = 0; i < 20; ++i) {
+    auto* l = new QLabel(proWait_);
+    l->setObjectName(QString("PWait%1").arg(i));
+    l->setFixedSize(6, 12);
+    l->setAutoFillBackground(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, Qt::green);
+    l->setPalette(p);
+    wl->addWidget(l);
+    waitLights_[i] = l;
+  }
+  eeBar_ = new QProgressBar(this);
+  eeBar_->setObjectName("EEBar");
+  pCheckSum_ = new QLabel(this);
+  pCheckSum_->setObjectName("PCheckSum");
+  pConnect_ = new QLabel("ICE not Connect", this);
+  pConnect_->setObjectName("PConnect");
+  pConnect_->setAutoFillBackground(true);
+  pConnect_->setFrameShape(QFrame::Panel);
+  sb->addWidget(stBusy_);
+  sb->addWidget(labSt_, 1);
+  sb->addWidget(proWait_);
+  sb->addWidget(eeBar_);
+  sb->addPermanentWidget(pCheckSum_);
+  sb->addPermanentWidget(pConnect_);
+}
+
+void TKYMAIN::AttachForms(const TKyForms& forms) {
+  forms_ = forms;
+  for (QWidget*& form : forms_.views) {
+    if (!form) continue;
+    if (auto* view = qobject_cast<TKyChildForm*>(form)) view->AttachModel(forms_.up);
+    connect(form, &QObject::destroyed, this, [&form] { form = nullptr; });
+  }
+  installSourceEvents();
+  installRecordEvents();
+  if (TKy_UP* up = forms_.up) {
+    // The gauge EEBar follows the transfers and chip operations.
+    up->Hooks.GaugeShown = [this](bool shown) { eeBar_->setVisible(shown); };
+    up->Hooks.GaugeProgress = [this](int percent) { eeBar_->setValue(percent); };
+  }
+  if (TKy_ERR* err = forms_.err())
+    err->OnOpenLine = [this](const std::string& p, int l) { return OpenLineInEditor(p, l); };
+  installOptionHooks();
+}
+
+TKy_ERR* TKyForms::err() const { return view<TKy_ERR>(ViewErr); }
+TKy_Source* TKyForms::source() const { return view<TKy_Source>(ViewSource); }
+TKy_Hex* TKyForms::hex() const { return view<TKy_Hex>(ViewHex); }
+
+// ---------------------------------------------------------------------------
+// Helpers for menu items, buttons and panels
+// ---------------------------------------------------------------------------
+
+QAction* TKYMAIN::Action(const QString& name) const {
+  auto it = actions_.find(name);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+QToolButton* TKYMAIN::Button(const QString& name) const {
+  auto it = buttons_.find(name);
+  return it == buttons_.end() ? nullptr : it->second;
+}
+
+void TKYMAIN::setEnabled(const QString& name, bool on) {
+  if (QAction* a = Action(name)) a->setEnabled(on);
+}
+
+void TKYMAIN::setButtonEnabled(const QString& name, bool on) {
+  if (QToolButton* b = Button(name)) b->setEnabled(on);
+}
+
+void TKYMAIN::setBusy(int width) { stBusy_->setFixedWidth(width); }
+
+bool TKYMAIN::RunTimerActive() const { return runTimer_->isActive(); }
+
+std::string TKYMAIN::StatusText() const { return labSt_->text().toStdString(); }
+std::string TKYMAIN::CheckSumText() const { return pCheckSum_->text().toStdString(); }
+std::string TKYMAIN::ConnectText() const { return pConnect_->text().toStdString(); }
+
+void TKYMAIN::SetCheckSumText(const std::string& text) { pCheckSum_->setText(Q(text)); }
+
+void TKYMAIN::Timer3Timer() {
+  if (proWait_->isHidden()) return;
+  const long long s = ElapsedMs(Shell().WaitStartTime) / 1000;
+  const int last = static_cast<int>(s < 19 ? s : 19);
+  for (int i = 0; i <= last; ++i) waitLights_[i]->show();
+}
+
+void TKYMAIN::SetMainFile(const std::string& path) {
+  Shell().MainFileName = path;
+  labSt_->setText(Q(" main: " + path));
+}
+
+void TKYMAIN::SetStatusText(int flag, const std::string& text) {
+  if (flag == 1) {
+    labSt_->setText(Q(text));
+  } else {
+    SetMainFile(text);
+  }
+}
+
+// look: 0 simulator, 1 connected, 2 not connected.
+void TKYMAIN::setConnectLook(int look, const QString& caption) {
+  pConnect_->setText(caption);
+  pConnect_->setEnabled(look != 0);
+  pConnect_->setFrameShadow(look == 2 ? QFrame::Raised : QFrame::Sunken);
+  QPalette p = pConnect_->palette();
+  p.setColor(QPalette::Window, look == 2 ? QColor(Qt::red) : palette().color(QPalette::Button));
+  pConnect_->setPalette(p);
+}
+
+// ---------------------------------------------------------------------------
+// Modes
+// ---------------------------------------------------------------------------
+
+std::string TKYMAIN::editModeTitle() const {
+  const auto& c = Chip();
+  TMainTitleParts parts;
+  parts.ChipListHeader = Ky_Lang().DisplayText(c.ChipListHeader);
+  parts.ChipName = Ky_Lang().DisplayText(ChipListEntry(c.ChipIndex));
+  parts.InterfaceName = InterfaceName(Modes().IceInterfaceIndex);
+  parts.ProjectName = Shell().ProjectFileName;
+  parts.EngineerMode = Options().EngineerMode != 0;
+  return MainWindowTitle(parts);
+}
+
+void TKYMAIN::RebuildMainTitle() {
+  if (Modes().DebugMode == 0) setWindowTitle(Q(editModeTitle()));
+}
+
+std::string TKYMAIN::debugModeTitle() const {
+  const auto& c = Chip();
+  std::string t = "KyvorIDE - ";
+  if (Modes().SimulatorMode == 1) {
+    t += Action("MM_Simulator")->text().toStdString() + "   ***  Chip = ";
+  } else {
+    t += Action("MM_Emulator")->text().toStdString() + "        Chip = Kyvor - ";
+  }
+  return t + ChipListEntry(c.ChipIndex) + "     ICE Inteface = " +
+         InterfaceName(Modes().IceInterfaceIndex) + "   Project = " + Shell().ProjectFileName;
+}
+
+void TKYMAIN::SetDebugMode(int mode) {
+  const bool dbg = mode == 1;
+  const bool started = Shell().StartedWithFile == 1;
+  // The debug views' items and buttons; an analog window's item also needs
+  // the chip to have that window.
+  for (const TViewRow& row : ViewRows()) {
+    if (row.shownSlot < 0) continue;
+    if (row.button) setButtonEnabled(row.button, dbg);
+    setEnabled(row.action, dbg && ChipHasView(row));
+  }
+  runPanel_->setVisible(dbg);
+  for (const char* b : {"TBtK_F6", "TBtK_F7", "TBtK_F8", "TBtK_F9", "TBtK_F11", "TBtK_CF9"})
+    setButtonEnabled(b, true);
+  setButtonEnabled("TBtK_F12", false);
+
+  for (const char* n : {"SMenu_ICEDbg", "SMenu_ICE_Test", "SMenu_AssembleDebug", "SMenu_Assemble",
+                        "SMenu_MainFile", "w1"})
+    setEnabled(n, !dbg);
+  for (const char* n : {"SMenu_Run", "ReLoadROM1", "SMenu_StepOver",
+                        "SMenu_STKOUT", "StepBack1", "SMenu_Trace", "SMenu_TraceContinue",
+                        "SMenu_Reset", "SMenu_SetBP"})
+    setEnabled(n, dbg);
+  if (dbg) {
+    setWindowTitle(Q(debugModeTitle()));
+    setEnabled("SMenu_EditMode", !started);
+    Action("SMenu_Record")->setVisible(true);
+  } else {
+    for (const char* n : {"SMenu_Stop", "SMenu_EditMode"}) setEnabled(n, false);
+    eeBar_->hide();
+    Action("SMenu_Record")->setVisible(false);
+  }
+  for (const char* n : {"Menu_File", "Menu_Edit", "Menu_Option"}) setEnabled(n, !started);
+  setEnabled("SMenu_ELCD", lcdUnlocked_);
+  Modes().DebugMode = mode;
+  // Back in edit mode the title is the edit-mode one again (from the first
+  // activation on; before it the window keeps the program's name).
+  if (!dbg && firstActivation_ == 0) RebuildMainTitle();
+}
+
+void TKYMAIN::SetNoFileState(int flag) {
+  const bool on = flag == 0;
+  setButtonEnabled("TBtV_Edit", on);
+  for (const char* n : {"SMenu_Edit", "SMenu_Save", "SMenu_SaveAs", "SMenu_SaveAll", "SMenu_Close",
+                        "SMenu_CloseAll", "SMenu_AssembleDebug", "SMenu_Assemble"})
+    setEnabled(n, on);
+  if (flag == 1) {
+    setEnabled("SMenu_Error", false);
+    SetMainFile(std::string());
+  }
+}
+
+void TKYMAIN::SetSimulatorMode(int mode) {
+  Action("MM_Simulator")->setChecked(mode == 1);
+  Action("MM_Emulator")->setChecked(mode == 0);
+  Modes().SimulatorMode = mode;
+  if (Options().PICE() && mode == 1) {
+    setConnectLook(0, "Simulator");
+  } else {
+    PConnectClick();
+  }
+}
+
+void TKYMAIN::showConnectError() {
+  std::string text = LangTextUtf8(lt::IceConnectError);
+  const std::string why = ThePod().LastProblem();
+  if (!why.empty()) text += "\n\n" + why;
+  Dialogs().messageBox(text, "Error", MsgIcon::Error, MbCancel);
+}
+
+void TKYMAIN::MM_SimulatorClick() {
+  if (Modes().SimulatorMode == 1) {
+    Action("MM_Simulator")->setChecked(true);
+    return;
+  }
+  GetSELUP();
+  if (!Shell().MainFileName.empty()) SMenu_EditModeClick();
+  SetSimulatorMode(1);
+}
+
+void TKYMAIN::MM_EmulatorClick() {
+  if (Modes().SimulatorMode == 0) {
+    Action("MM_Emulator")->setChecked(true);
+    return;
+  }
+  GetSELUP();
+  if (!Shell().MainFileName.empty()) SMenu_EditModeClick();
+  SetSimulatorMode(0);
+}
+
+// ---------------------------------------------------------------------------
+// Views
+// ---------------------------------------------------------------------------
+
+QWidget* TKYMAIN::ViewForm(int index) const {
+  if (index < 0 || index >= ViewCount) return nullptr;
+  return forms_.views[index];
+}
+
+void TKYMAIN::ShowView(QWidget* form, int index, int show) {
+  if (!form) return;
+  auto it = frames_.find(form);
+  if (show == 0) {
+    if (it != frames_.end()) {
+      const bool was = !it->second->isHidden();
+      if (was && index >= 0 && index < ViewCount) viewBounds_[size_t(index)] = it->second->geometry();
+      it->second->hide();
+      if (was) ArrangeDefaultViews();
+    } else {
+      form->hide();
+    }
+    return;
+  }
+  const bool wasShowing = IsViewShowing(form);
+  QMdiSubWindow* frame;
+  if (it == frames_.end()) {
+    // The form's own height is its share of the debug-window column; a
+    // place from the placement file may be waiting for the frame.
+    TPlace& place = places_[form];
+    place.preferredHeight = form->height();
+    frame = new QMdiSubWindow(nullptr);
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame->setWidget(form);
+    frame->setWindowTitle(form->windowTitle());
+    frame->setObjectName(form->objectName() + "Frame");
+    mdi_->addSubWindow(frame);
+    frames_[form] = frame;
+    if (place.restored) {
+      frame->setWindowState(place.restoredState);
+      frame->setGeometry(place.restoredRect);
+    }
+    frame->installEventFilter(this);
+    connect(form, &QObject::destroyed, this, [this, form] {
+      frames_.erase(form);
+      places_.erase(form);
+    });
+  } else {
+    frame = it->second;
+  }
+  const bool known = index >= 0 && index < ViewCount;
+  form->show();
+  frame->show();
+  // A window the user placed comes back with the bounds it had when shown last.
+  if (known && !HoldsDefaultPlace(form) && viewBounds_[size_t(index)].isValid())
+    frame->setGeometry(viewBounds_[size_t(index)]);
+  ArrangeDefaultViews();
+  if (known) viewBounds_[size_t(index)] = frame->geometry();
+  mdi_->setActiveSubWindow(frame);
+  // A view shown again while debugging catches up with the steps it missed.
+  auto* view = qobject_cast<TKyChildForm*>(form);
+  if (view && !wasShowing && Modes().DebugMode == 1 && index >= 0 && index < ViewCount &&
+      InChipFamily(ViewRow(TViewIndex(index))))
+    view->Refresh(TRefreshReason::RunStopped);
+}
+
+QMdiSubWindow* TKYMAIN::ViewFrame(QWidget* form) const {
+  auto it = frames_.find(form);
+  return it == frames_.end() ? nullptr : it->second;
+}
+
+bool TKYMAIN::HoldsDefaultPlace(QWidget* form) const {
+  auto it = places_.find(form);
+  if (it == places_.end()) return false;
+  const TPlace& p = it->second;
+  if (!p.managed) return false;
+  QMdiSubWindow* f = ViewFrame(form);
+  return !p.placed || (f && f->geometry() == p.assigned);
+}
+
+void TKYMAIN::ArrangeDefaultViews() {
+  if (arranging_) return;
+  arranging_ = true;
+  // The views in tile order, each with its role.
+  std::vector<const TViewRow*> rows;
+  for (const TViewRow& row : ViewRows()) rows.push_back(&row);
+  std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->tile < b->tile; });
+  std::vector<QWidget*> forms;
+  std::map<QWidget*, TViewRole> roles;
+  for (const TViewRow* row : rows) {
+    QWidget* w = forms_.views[row->index];
+    if (w && std::find(forms.begin(), forms.end(), w) == forms.end()) {
+      forms.push_back(w);
+      roles[w] = row->role;
+    }
+  }
+  // Windows shown in the area that are none of the above go to the column too.
+  for (auto& [w, frame] : frames_)
+    if (std::find(forms.begin(), forms.end(), w) == forms.end()) forms.push_back(w);
+
+  std::vector<QMdiSubWindow*> frames;
+  std::vector<QWidget*> placedForms;
+  std::vector<TLayoutItem> items;
+  for (QWidget* w : forms) {
+    auto fit = frames_.find(w);
+    if (fit == frames_.end() || !fit->second) continue;
+    QMdiSubWindow* f = fit->second;
+    if (f->isHidden()) continue;
+    TPlace& p = places_[w];
+    if (!p.managed) continue;
+    if (f->isMaximized() || f->isMinimized()) continue;
+    if (p.placed && f->geometry() != p.assigned) {
+      // Moved or resized by the user (or tiled): it keeps its place from now on.
+      p.managed = false;
+      continue;
+    }
+    TLayoutItem item;
+    auto role = roles.find(w);
+    item.role = role == roles.end() ? TViewRole::Side : role->second;
+    // The programmer's dump (16 words a row) takes the area, not the column.
+    if (w == forms_.hex() && forms_.hex()->DumpGridShown()) item.role = TViewRole::Main;
+    item.preferredHeight = p.preferredHeight;
+    // The frame's minimum holds its title bar and what the form needs shown.
+    item.minHeight = f->minimumSizeHint().height();
+    frames.push_back(f);
+    placedForms.push_back(w);
+    items.push_back(item);
+  }
+  const std::vector<QRect> rects = ArrangeViews(mdi_->viewport()->size(), items);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    frames[i]->setGeometry(rects[i]);
+    TPlace& p = places_[placedForms[i]];
+    p.assigned = frames[i]->geometry();
+    p.placed = true;
+  }
+  arranging_ = false;
+}
+
+void TKYMAIN::scheduleArrange() {
+  if (arrangePending_) return;
+  arrangePending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    arrangePending_ = false;
+    ArrangeDefaultViews();
+  });
+}
+
+bool TKYMAIN::eventFilter(QObject* watched, QEvent* ev) {
+  if (watched == mdi_->viewport()) {
+    if (ev->type() == QEvent::Resize) ArrangeDefaultViews();
+  } else if (ev->type() == QEvent::Hide && !arranging_) {
+    // A child window closed with its own close button: the others may
+    // take its room.
+    if (qobject_cast<QMdiSubWindow*>(watched)) scheduleArrange();
+  }
+  return QMainWindow::eventFilter(watched, ev);
+}
+
+bool TKYMAIN::IsViewShowing(QWidget* form) const {
+  if (!form) return false;
+  auto it = frames_.find(form);
+  if (it == frames_.end()) return false;
+  return !it->second->isHidden() && !form->isHidden();
+}
+
+void TKYMAIN::SMenu_ViewClick(const QString& item) {
+  const TViewRow* row = ViewRowOfAction(item.toUtf8().constData());
+  if (!row) return;
+  // Started with a file, the IDE stays on that file: no editor.
+  if (row->index == ViewEdit && Shell().StartedWithFile == 1) return;
+  ShowView(row->index, 1);
+}
+
+// The window the edit and search commands act on: the active child, or the
+// one before it while the main window itself has the focus.
+QWidget* TKYMAIN::editorTarget() const {
+  return currentChild_ ? currentChild_ : previousChild_;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up, activation and shutdown
+// ---------------------------------------------------------------------------
+
+void TKYMAIN::FormActivate() {
+  if (firstActivation_ == 1) {
+    SetSimulatorMode(1);
+    ReadConfigFile(ConfigFileName());
+    // Hide the views.
+    for (const TViewRow& row : ViewRows())
+      if (row.index != ViewEdit) ShowView(row.index, 0);
+    if (forms_.editor && forms_.editor->PageCount() > 0) {
+      ShowView(ViewEdit, 1);
+      SetNoFileState(0);
+    }
+    SetMainFile(Shell().MainFileName);
+    firstActivation_ = 0;
+    Ky_Lang().SetLanguage(LangState().LanguageIndex);
+    RebuildMainTitle();
+    if (!args_.isEmpty()) {
+      QFileInfo fi(args_.first());
+      if (fi.exists() && fi.isFile()) {
+        Shell().StartedWithFile = 1;
+        SetMainFile(fi.absoluteFilePath().toStdString());
+        if (forms_.editor && forms_.editor->OpenFileInPage(Shell().MainFileName)) {
+          SetNoFileState(0);
+        }
+        BuildAndLoad(1);
+      } else {
+        Dialogs().messageBox("Error! file do't exist!", "Error", MsgIcon::Error, MbCancel);
+        close();
+        if (!closed_) {
+          // Even a refused close query does not keep a program whose start
+          // file is missing.
+          FormClose();
+          closed_ = true;
+          hide();
+        }
+      }
+    }
+    if (Modes().IceInterfaceIndex != 4) ThePod().Parallel().InitParallelPort();
+  }
+  if (closed_) return;
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    showMaximized();
+  } else {
+    show();
+  }
+  applyLayout();
+}
+
+void TKYMAIN::applyLayout() {
+  const bool prog = Options().PProg;
+  if (prog) {
+    runPanel_->hide();
+    setEnabled("Menu_Run", false);
+    setEnabled("Menu_Programmer", true);
+    Action("Menu_Programmer")->setVisible(true);
+    programPanel_->show();
+    setButtonEnabled("TBtV_Debug", true);
+    setEnabled("SMenu_Debug", true);
+    setEnabled("SMenu_Error", true);
+    for (auto& [n, b] : buttons_)
+      if (n.startsWith("Tk_") || n.startsWith("TK_")) b->setEnabled(true);
+    for (const char* n : {"SMenu_New", "SMenu_Save", "SMenu_SaveAs", "SMenu_SaveAll", "SMenu_Close",
+                          "SMenu_CloseAll"})
+      setEnabled(n, false);
+    editBar_->hide();
+    setEnabled("SMenu_DownLoad", true);
+    setEnabled("SMenu_ReadLoad", true);
+    labSt_->setText(Q(Shell().LastProgrammerFile));
+    pCheckSum_->setText(Q(CheckSumCaption(Shell().CodeChecksum)));
+    openFilter_ = "*.Hex";
+  } else {
+    setEnabled("Menu_Run", true);
+    setEnabled("Menu_Programmer", false);
+    Action("Menu_Programmer")->setVisible(false);
+    programPanel_->hide();
+    setButtonEnabled("TBtV_Debug", Modes().DebugMode == 1);
+    for (auto& [n, b] : buttons_)
+      if (n.startsWith("Tk_") || n.startsWith("TK_")) b->setEnabled(false);
+    if (Shell().StartedWithFile != 1) {
+      setEnabled("SMenu_Open", true);
+      bool pages = forms_.editor && forms_.editor->PageCount() > 0;
+      setEnabled("SMenu_New", true);
+      for (const char* n : {"SMenu_Save", "SMenu_SaveAs", "SMenu_SaveAll", "SMenu_Close",
+                            "SMenu_CloseAll"})
+        setEnabled(n, pages);
+    }
+    SyncViewButtons(currentChild_);
+    setEnabled("SMenu_DownLoad", false);
+    setEnabled("SMenu_ReadLoad", false);
+    SetStatusText(1, Shell().MainFileName);
+    openFilter_ = "*.asm|*.asm|*.inc|*.inc|*.*|*.*";
+  }
+}
+
+void TKYMAIN::changeEvent(QEvent* ev) {
+  QMainWindow::changeEvent(ev);
+  // Every later activation applies the layout again (not while a build or a
+  // programmer command runs: their actions stay as they set them).
+  if (ev->type() == QEvent::ActivationChange && isActiveWindow() && firstActivation_ == 0 &&
+      !closed_ && !inBuild_ && !ProgrammerBusy())
+    FormActivate();
+}
+
+void TKYMAIN::closeEvent(QCloseEvent* ev) {
+  if (closed_) {
+    ev->accept();
+    return;
+  }
+  if (!closing_ && !FormCloseQuery()) {
+    ev->ignore();
+    return;
+  }
+  FormClose();
+  closed_ = true;
+  ev->accept();
+  restoreWin_->CloseHook();
+}
+
+bool TKYMAIN::FormCloseQuery() {
+  offerProjectSave();
+  // Every close asks about unsaved editor files; Cancel keeps the program open.
+  if (!SaveModifiedFiles(std::string(), 0)) {
+    if (forms_.editor && forms_.editor->PageCount() > 0) ShowView(ViewEdit, 1);
+    return false;
+  }
+  if (Modes().DebugMode == 1) ShowView(ViewWatch, 0);
+  SyncViewButtons(nullptr);
+  return true;
+}
+
+void TKYMAIN::FormClose() {
+  runTimer_->stop();
+  timer2_->stop();
+  ThePod().Parallel().CloseParallelDriver();
+  ThePod().PodSendCloseSequence();
+  WriteConfigFile(ConfigFileName());
+  StoreMainFileName(Shell().MainFileName);
+}
+
+void TKYMAIN::SMenu_ExitClick() { close(); }
+
+}  // namespace kyvor
