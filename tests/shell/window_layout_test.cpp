@@ -42,25 +42,29 @@ long long AreaOf(const QRect& r) { return static_cast<long long>(r.width()) * r.
 
 bool Within(const QRect& r, const QSize& area) { return QRect(QPoint(0, 0), area).contains(r); }
 
+// The editor or the source view, and the error list.
+const TLayoutItem kMain{.role = TViewRole::Main, .preferredHeight = 0};
+const TLayoutItem kBottom{.role = TViewRole::Bottom, .preferredHeight = 0};
+
 // --- the arrangement ----------------------------------------------------------
 
 TEST(ArrangeViews, AMainWindowAloneTakesTheWholeArea) {
   const QSize area(1200, 700);
-  auto r = ArrangeViews(area, {{TViewRole::Main, 0}});
+  auto r = ArrangeViews(area, {kMain});
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0], QRect(0, 0, 1200, 700));
   // The editor and the source view share the same place.
-  r = ArrangeViews(area, {{TViewRole::Main, 0}, {TViewRole::Main, 0}});
+  r = ArrangeViews(area, {kMain, kMain});
   EXPECT_EQ(r[0], r[1]);
 }
 
 TEST(ArrangeViews, SideWindowsStackInAColumnBesideTheMainWindow) {
   for (QSize area : {QSize(1280, 690), QSize(1024, 590), QSize(800, 480)}) {
     SCOPED_TRACE(area.width());
-    auto r = ArrangeViews(area, {{TViewRole::Main, 0},
-                                 {TViewRole::Side, 320},
-                                 {TViewRole::Side, 240},
-                                 {TViewRole::Side, 240}});
+    auto r = ArrangeViews(area, {kMain,
+                                 {.role = TViewRole::Side, .preferredHeight = 320},
+                                 {.role = TViewRole::Side, .preferredHeight = 240},
+                                 {.role = TViewRole::Side, .preferredHeight = 240}});
     ASSERT_EQ(r.size(), 4u);
     const QRect main = r[0];
     EXPECT_EQ(main.topLeft(), QPoint(0, 0));
@@ -84,7 +88,7 @@ TEST(ArrangeViews, SideWindowsStackInAColumnBesideTheMainWindow) {
 
 TEST(ArrangeViews, TheErrorListTakesAStripBelowTheMainWindow) {
   const QSize area(1000, 600);
-  auto r = ArrangeViews(area, {{TViewRole::Bottom, 0}, {TViewRole::Main, 0}});
+  auto r = ArrangeViews(area, {kBottom, kMain});
   ASSERT_EQ(r.size(), 2u);
   const QRect err = r[0], main = r[1];
   EXPECT_FALSE(err.intersects(main));
@@ -98,8 +102,10 @@ TEST(ArrangeViews, TheErrorListTakesAStripBelowTheMainWindow) {
 TEST(ArrangeViews, NarrowAndTinyAreasStayInside) {
   for (QSize area : {QSize(400, 300), QSize(240, 250), QSize(1, 1), QSize(0, 0)}) {
     SCOPED_TRACE(area.width());
-    auto r = ArrangeViews(area, {{TViewRole::Main, 0}, {TViewRole::Bottom, 0},
-                                 {TViewRole::Side, 240}, {TViewRole::Side, 0}});
+    auto r = ArrangeViews(area, {kMain,
+                                 kBottom,
+                                 {.role = TViewRole::Side, .preferredHeight = 240},
+                                 {.role = TViewRole::Side, .preferredHeight = 0}});
     ASSERT_EQ(r.size(), 4u);
     const QSize bounded = area.expandedTo(QSize(1, 1));
     for (const QRect& x : r) {
@@ -118,14 +124,16 @@ TEST(ArrangeViews, NarrowAndTinyAreasStayInside) {
 
 TEST(ArrangeViews, SideWindowsKeepTheirMinimumHeight) {
   const QSize area(1280, 700);
-  auto side = [](int pref, int min) { return TLayoutItem{TViewRole::Side, pref, min}; };
+  auto side = [](int pref, int min) {
+    return TLayoutItem{.role = TViewRole::Side, .preferredHeight = pref, .minHeight = min};
+  };
   // The column holds them all: the small share grows to its minimum.
-  auto r = ArrangeViews(area, {{TViewRole::Main, 0}, side(600, 0), side(30, 200), side(300, 0)});
+  auto r = ArrangeViews(area, {kMain, side(600, 0), side(30, 200), side(300, 0)});
   EXPECT_GE(r[2].height(), 200);
   EXPECT_EQ(r[1].left(), r[3].left()) << "one column";
   EXPECT_EQ(r[3].bottom(), area.height() - 1);
   // Too many for one column: a second opens to its left, the program text narrows.
-  std::vector<TLayoutItem> many = {{TViewRole::Main, 0}};
+  std::vector<TLayoutItem> many = {kMain};
   for (int i = 0; i < 5; ++i) many.push_back(side(240, 200));
   r = ArrangeViews(area, many);
   std::set<int> lefts;
@@ -155,9 +163,12 @@ TEST(ArrangeViews, SideWindowsKeepTheirMinimumHeight) {
 
 TEST(ArrangeViews, SideWindowsGetTheWidthOfTheirHeaderAndColumns) {
   const QSize area(1280, 690);
-  auto side = [](int min, int width) { return TLayoutItem{TViewRole::Side, 240, min, width}; };
+  auto side = [](int min, int width) {
+    return TLayoutItem{
+        .role = TViewRole::Side, .preferredHeight = 240, .minHeight = min, .wantedWidth = width};
+  };
   // One column as wide as its widest window; the program text beside it.
-  auto r = ArrangeViews(area, {{TViewRole::Main, 0}, side(200, 520), side(200, 430), side(100, 0)});
+  auto r = ArrangeViews(area, {kMain, side(200, 520), side(200, 430), side(100, 0)});
   for (size_t i = 1; i < r.size(); ++i) {
     EXPECT_EQ(r[i].width(), 520) << i;
     EXPECT_EQ(r[i].right(), area.width() - 1) << i;
@@ -166,7 +177,7 @@ TEST(ArrangeViews, SideWindowsGetTheWidthOfTheirHeaderAndColumns) {
   EXPECT_EQ(r[0].width(), area.width() - 520);
   // Too high for one column: the second column has the width of its own windows.
   const QSize wide(1600, 690);
-  r = ArrangeViews(wide, {{TViewRole::Main, 0}, side(400, 300), side(400, 500)});
+  r = ArrangeViews(wide, {kMain, side(400, 300), side(400, 500)});
   EXPECT_EQ(r[1].width(), SideColumnWidth(wide.width()));
   EXPECT_EQ(r[2].width(), 500);
   EXPECT_EQ(r[2].right() + 1, r[1].left());
@@ -174,7 +185,7 @@ TEST(ArrangeViews, SideWindowsGetTheWidthOfTheirHeaderAndColumns) {
   EXPECT_GE(r[0].width() * 5, wide.width() * 2);
   // Too wide for two columns of their own width: the second column still
   // opens, and the two share what the program text's two fifths leave.
-  r = ArrangeViews(area, {{TViewRole::Main, 0}, side(400, 600), side(400, 600)});
+  r = ArrangeViews(area, {kMain, side(400, 600), side(400, 600)});
   EXPECT_EQ(r[1].right(), area.width() - 1);
   EXPECT_EQ(r[2].right() + 1, r[1].left());
   EXPECT_EQ(r[0].right() + 1, r[2].left());
@@ -185,24 +196,27 @@ TEST(ArrangeViews, SideWindowsGetTheWidthOfTheirHeaderAndColumns) {
     EXPECT_FALSE(r[i].intersects(r[0])) << i;
   }
   // A window wider than the area may have: the column stops at the program text's share.
-  r = ArrangeViews(area, {{TViewRole::Main, 0}, side(100, 5000)});
+  r = ArrangeViews(area, {kMain, side(100, 5000)});
   EXPECT_EQ(r[0].width(), std::max(320, area.width() * 2 / 5));
   EXPECT_TRUE(Within(r[1], area));
 }
 
-// The debug and analog windows of a chip as the program measures them
-// (share, minimum height, width of header and columns, least width): one
+// The debug and analog windows of a chip as the program measures them: one
 // column cannot hold them, so a second opens before any of them is covered;
 // a window takes the room an earlier column has left.
 TEST(ArrangeViews, ASecondColumnOpensBeforeTheWindowsCascade) {
-  auto side = [](int pref, int min, int width, int least) {
-    return TLayoutItem{TViewRole::Side, pref, min, width, least};
-  };
-  const std::vector<TLayoutItem> views = {{TViewRole::Main, 0},     side(360, 148, 168, 168),
-                                          side(386, 162, 479, 394), side(264, 208, 130, 130),
-                                          side(430, 186, 617, 120), side(200, 120, 584, 120),
-                                          side(180, 102, 120, 120), side(640, 96, 120, 120),
-                                          side(354, 96, 120, 120),  side(640, 96, 120, 120)};
+  using enum TViewRole;
+  const std::vector<TLayoutItem> views = {
+      kMain,
+      {.role = Side, .preferredHeight = 360, .minHeight = 148, .wantedWidth = 168, .minWidth = 168},
+      {.role = Side, .preferredHeight = 386, .minHeight = 162, .wantedWidth = 479, .minWidth = 394},
+      {.role = Side, .preferredHeight = 264, .minHeight = 208, .wantedWidth = 130, .minWidth = 130},
+      {.role = Side, .preferredHeight = 430, .minHeight = 186, .wantedWidth = 617, .minWidth = 120},
+      {.role = Side, .preferredHeight = 200, .minHeight = 120, .wantedWidth = 584, .minWidth = 120},
+      {.role = Side, .preferredHeight = 180, .minHeight = 102, .wantedWidth = 120, .minWidth = 120},
+      {.role = Side, .preferredHeight = 640, .minHeight = 96, .wantedWidth = 120, .minWidth = 120},
+      {.role = Side, .preferredHeight = 354, .minHeight = 96, .wantedWidth = 120, .minWidth = 120},
+      {.role = Side, .preferredHeight = 640, .minHeight = 96, .wantedWidth = 120, .minWidth = 120}};
   for (QSize area : {QSize(1280, 725), QSize(1024, 693)}) {
     SCOPED_TRACE(area.width());
     const auto r = ArrangeViews(area, views);
@@ -212,7 +226,7 @@ TEST(ArrangeViews, ASecondColumnOpensBeforeTheWindowsCascade) {
       SCOPED_TRACE(i);
       EXPECT_TRUE(Within(r[i], area));
       EXPECT_GE(r[i].height(), views[i].minHeight);
-      EXPECT_GE(r[i].width(), std::max(views[i].leastWidth, kLeastColumnWidth));
+      EXPECT_GE(r[i].width(), std::max(views[i].minWidth, kLeastColumnWidth));
       EXPECT_FALSE(r[i].intersects(r[0]));
       for (size_t j = 1; j < i; ++j) EXPECT_FALSE(r[i].intersects(r[j])) << "over " << j;
       lefts.insert(r[i].left());
@@ -224,7 +238,12 @@ TEST(ArrangeViews, ASecondColumnOpensBeforeTheWindowsCascade) {
   // A third column could not be kLeastColumnWidth wide: the second one's
   // windows cascade, each at its minimum height with its title bar showing.
   std::vector<TLayoutItem> many = views;
-  for (int i = 0; i < 6; ++i) many.push_back(side(240, 150, 300, 120));
+  for (int i = 0; i < 6; ++i)
+    many.push_back({.role = Side,
+                    .preferredHeight = 240,
+                    .minHeight = 150,
+                    .wantedWidth = 300,
+                    .minWidth = 120});
   const QSize area(1024, 693);
   const auto r = ArrangeViews(area, many);
   std::map<int, std::vector<QRect>> columns;

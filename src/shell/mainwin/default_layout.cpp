@@ -26,69 +26,70 @@ int BottomStripHeight(int h) {
 
 namespace {
 
-int MinOf(const TLayoutItem& it, int H) { return std::clamp(it.minHeight, 1, H); }
+int MinHeightOf(const TLayoutItem& it, int H) { return std::clamp(it.minHeight, 1, H); }
 int PrefOf(const TLayoutItem& it) { return std::max(it.preferredHeight, 1); }
 
 // One column of side windows (indices into items, in order): the width its
-// widest window wants, the narrowest it may be, and the width it gets.
+// widest window wants, the narrowest it may be, the width it gets and the
+// height its windows' minimum heights fill.
 struct TColumn {
   std::vector<size_t> items;
-  int want = 0;
-  int least = 0;
+  int wantedWidth = 0;
+  int minWidth = 0;
   int width = 0;
+  int filled = 0;
 };
 
 // A column holding the item wants at least `S` and the item's header and
 // columns; it may narrow down to kLeastColumnWidth, never below the item's
-// own least width.
-int WantOf(const TLayoutItem& it, int S) { return std::max({S, it.minWidth, it.leastWidth}); }
-int LeastOf(const TLayoutItem& it, int S) {
-  return std::max(std::max(it.leastWidth, 0), std::min(WantOf(it, S), kLeastColumnWidth));
+// own minimum width.
+int WantedWidthOf(const TLayoutItem& it, int S) {
+  return std::max({S, it.wantedWidth, it.minWidth});
+}
+int MinWidthOf(const TLayoutItem& it, int S) {
+  return std::max(std::max(it.minWidth, 0), std::min(WantedWidthOf(it, S), kLeastColumnWidth));
 }
 
 // The side windows split into columns: each goes, in its order, into the
 // first column with room left for its minimum height, else into a new column
-// to the left while every column, at its least width, leaves the main windows
-// their share (`avail` is the width left to the columns); else the last
-// column takes it.
+// to the left while every column, at its minimum width, leaves the main
+// windows their share (`avail` is the width left to the columns); else the
+// last column takes it.
 std::vector<TColumn> SideColumns(const std::vector<TLayoutItem>& items, int H, int S, int avail) {
   std::vector<TColumn> cols;
-  std::vector<int> filled;
-  int leastTotal = 0;
+  int minTotal = 0;
   for (size_t i = 0; i < items.size(); ++i) {
     if (items[i].role != TViewRole::Side) continue;
-    const int m = MinOf(items[i], H);
-    const int least = LeastOf(items[i], S);
+    const int minHeight = MinHeightOf(items[i], H);
+    const int minWidth = MinWidthOf(items[i], S);
     size_t k = 0;
-    while (k < cols.size() && (filled[k] + m > H ||
-                               leastTotal - cols[k].least + std::max(cols[k].least, least) > avail))
+    while (k < cols.size() &&
+           (cols[k].filled + minHeight > H ||
+            minTotal - cols[k].minWidth + std::max(cols[k].minWidth, minWidth) > avail))
       ++k;
-    if (k == cols.size() && !cols.empty() && leastTotal + least > avail) k = cols.size() - 1;
-    if (k == cols.size()) {
-      cols.emplace_back();
-      filled.push_back(0);
-    }
+    if (k == cols.size() && !cols.empty() && minTotal + minWidth > avail) k = cols.size() - 1;
+    if (k == cols.size()) cols.emplace_back();
     TColumn& col = cols[k];
     col.items.push_back(i);
-    col.want = std::max(col.want, WantOf(items[i], S));
-    leastTotal += std::max(col.least, least) - col.least;
-    col.least = std::max(col.least, least);
-    filled[k] += m;
+    col.wantedWidth = std::max(col.wantedWidth, WantedWidthOf(items[i], S));
+    minTotal += std::max(col.minWidth, minWidth) - col.minWidth;
+    col.minWidth = std::max(col.minWidth, minWidth);
+    col.filled += minHeight;
   }
   if (cols.empty()) cols.emplace_back();
   return cols;
 }
 
 // Widths of the columns within `avail`: each as wide as it wants when they
-// all fit, else the widest give up width first, down to their least widths.
+// all fit, else the widest give up width first, down to their minimum widths.
 void ShareWidth(std::vector<TColumn>& cols, int avail) {
   auto total = [&](int cap) {
     long long sum = 0;
-    for (const TColumn& c : cols) sum += std::clamp(cap, c.least, c.want);
+    for (const TColumn& c : cols) sum += std::clamp(cap, c.minWidth, c.wantedWidth);
     return sum;
   };
   int top = 0;
-  for (const TColumn& c : cols) top = std::max(top, c.want);
+  for (const TColumn& c : cols) top = std::max(top, c.wantedWidth);
   // The widest cap under which the columns fit.
   int lo = 0, hi = top;
   while (lo < hi) {
@@ -101,8 +102,8 @@ void ShareWidth(std::vector<TColumn>& cols, int avail) {
   int room = std::max(avail, 1);
   for (size_t k = 0; k < cols.size(); ++k) {
     TColumn& c = cols[k];
-    c.width = std::clamp(lo, c.least, c.want);
-    // Least widths that no longer fit: the columns to the left give way.
+    c.width = std::clamp(lo, c.minWidth, c.wantedWidth);
+    // Minimum widths that no longer fit: the columns to the left give way.
     const int after = int(cols.size() - k - 1);
     c.width = std::max(1, std::min(c.width, room - after));
     room -= c.width;
@@ -119,11 +120,11 @@ std::vector<std::pair<int, int>> StackColumn(const std::vector<TLayoutItem>& ite
   const size_t n = col.size();
   std::vector<std::pair<int, int>> out(n);
   long long minTotal = 0;
-  for (size_t i : col) minTotal += MinOf(items[i], H);
+  for (size_t i : col) minTotal += MinHeightOf(items[i], H);
   if (minTotal > H) {
-    const int lastTop = H - MinOf(items[col.back()], H);
+    const int lastTop = H - MinHeightOf(items[col.back()], H);
     for (size_t k = 0; k < n; ++k) {
-      const int h = MinOf(items[col[k]], H);
+      const int h = MinHeightOf(items[col[k]], H);
       const int top = n == 1 ? 0 : int(k * lastTop / (n - 1));
       out[k] = {std::min(top, H - h), h};
     }
@@ -137,11 +138,15 @@ std::vector<std::pair<int, int>> StackColumn(const std::vector<TLayoutItem>& ite
     prefTotal = 0;
     free = H;
     for (size_t k = 0; k < n; ++k) {
-      if (atMin[k]) free -= MinOf(items[col[k]], H);
-      else prefTotal += PrefOf(items[col[k]]);
+      if (atMin[k]) {
+        free -= MinHeightOf(items[col[k]], H);
+      } else {
+        prefTotal += PrefOf(items[col[k]]);
+      }
     }
     for (size_t k = 0; k < n; ++k) {
-      if (atMin[k] || PrefOf(items[col[k]]) * free / prefTotal >= MinOf(items[col[k]], H)) continue;
+      if (atMin[k] || PrefOf(items[col[k]]) * free / prefTotal >= MinHeightOf(items[col[k]], H))
+        continue;
       atMin[k] = true;
       changed = true;
     }
@@ -152,7 +157,7 @@ std::vector<std::pair<int, int>> StackColumn(const std::vector<TLayoutItem>& ite
   for (size_t k = 0; k < n; ++k) {
     int h;
     if (atMin[k]) {
-      h = MinOf(items[col[k]], H);
+      h = MinHeightOf(items[col[k]], H);
     } else {
       const long long before = prefTotal ? used * free / prefTotal : 0;
       used += PrefOf(items[col[k]]);

@@ -20,8 +20,8 @@ struct TLayoutItem {
   TViewRole role = TViewRole::Side;
   int preferredHeight = 240;  // a side window's share of the column
   int minHeight = 0;          // below this a side window's contents are cut
-  int minWidth = 0;           // below this its header and columns scroll sideways
-  int leastWidth = 0;         // below this the window cannot go at all
+  int wantedWidth = 0;        // its header and columns in full; below this they scroll sideways
+  int minWidth = 0;           // below this the window cannot go at all
 };
 
 // Width of the right-hand column in an area of the given width.
@@ -43,7 +43,7 @@ inline constexpr int kLeastColumnWidth = 200;
 // window wants while the main windows keep two fifths of the area. When one
 // column cannot hold its windows, another opens to its left as long as every
 // column can still be kLeastColumnWidth wide (and as wide as its windows'
-// least width); the columns then share the width the main windows leave, the
+// minimum width); the columns then share the width the main windows leave, the
 // widest giving up width first. Only when no further column fits do the last
 // column's windows overlap in a cascade.
 std::vector<QRect> ArrangeViews(const QSize& area, const std::vector<TLayoutItem>& items);

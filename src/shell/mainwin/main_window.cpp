@@ -567,12 +567,12 @@ TLayoutItem TKYMAIN::layoutItem(QWidget* w, QMdiSubWindow* f, TViewRole role) co
   // The frame's minimum holds its title bar and what the form needs shown;
   // a window also wants the width of its header and columns.
   item.minHeight = f->minimumSizeHint().height();
-  item.leastWidth = f->minimumSizeHint().width();
-  item.minWidth = item.leastWidth;
+  item.minWidth = f->minimumSizeHint().width();
+  item.wantedWidth = item.minWidth;
   if (auto* child = qobject_cast<TKyChildForm*>(w)) {
     const QMargins m = f->contentsMargins();
     if (child->ContentWidth() > 0)
-      item.minWidth = std::max(item.minWidth, child->ContentWidth() + m.left() + m.right());
+      item.wantedWidth = std::max(item.wantedWidth, child->ContentWidth() + m.left() + m.right());
     // What the window holds for this chip, not what it held when first shown.
     if (child->ContentHeight() > 0)
       item.preferredHeight = child->ContentHeight() + m.top() + m.bottom();
