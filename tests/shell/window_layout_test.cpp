@@ -161,6 +161,28 @@ TEST(ArrangeViews, SideWindowsKeepTheirMinimumHeight) {
   }
 }
 
+// Minimum heights that add up to the area's height exactly still fit one
+// column: each window gets its minimum and no second column opens.
+TEST(ArrangeViews, MinimumHeightsThatFillTheColumnExactlyShareIt) {
+  const QSize area(1280, 700);
+  auto side = [](int min) {
+    return TLayoutItem{.role = TViewRole::Side, .preferredHeight = 240, .minHeight = min};
+  };
+  const auto r = ArrangeViews(area, {kMain, side(200), side(300), side(200)});
+  ASSERT_EQ(r.size(), 4u);
+  int y = 0;
+  for (size_t i = 1; i < r.size(); ++i) {
+    EXPECT_EQ(r[i].left(), r[1].left()) << i << " in the first column";
+    EXPECT_EQ(r[i].right(), area.width() - 1) << i;
+    EXPECT_EQ(r[i].top(), y) << i;
+    y = r[i].bottom() + 1;
+  }
+  EXPECT_EQ(r[1].height(), 200);
+  EXPECT_EQ(r[2].height(), 300);
+  EXPECT_EQ(r[3].height(), 200);
+  EXPECT_EQ(r[0].right() + 1, r[1].left()) << "the program text keeps the rest";
+}
+
 TEST(ArrangeViews, SideWindowsGetTheWidthOfTheirHeaderAndColumns) {
   const QSize area(1280, 690);
   auto side = [](int min, int width) {
