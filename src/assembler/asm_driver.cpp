@@ -139,6 +139,7 @@ void TF_ASM::ResetAssembler() {
   errorCount_ = 0;
   ClearProgramImage();
   host_.clearErrors();
+  host_.clearSourcePages();
   host_.clearAddrMacroIndex();
 }
 

@@ -50,7 +50,10 @@ class IAsmHost {
   // The main window's checksum label: "Checksum = 0x" + four hex digits, or
   // an empty text after a run with errors (it has no image to show).
   virtual void showChecksum(const std::string& text) { (void)text; }
-  // Source view hand-off (TKy_Source): see TSourceLineTables.
+  // Source view hand-off (TKy_Source): see TSourceLineTables. A build
+  // starts with no source pages: the pages it hands off are its own files,
+  // page n being file n - 1, whatever an earlier build left.
+  virtual void clearSourcePages() {}
   virtual void clearAddrMacroIndex() {}
   virtual bool loadSourceFile(const std::string& path) { (void)path; return true; }
   virtual bool createMacroTable() { return true; }

@@ -21,11 +21,11 @@ class TAsmRecordingHost : public IAsmHost {
   }
   void showErrorView() override { ++ErrorViewShown; }
   void showChecksum(const std::string& text) override { ChecksumText = text; }
-  void clearAddrMacroIndex() override {
-    Tables.ClearAddrMacroIndex();
+  void clearSourcePages() override {
     Tables.ClearPages();
     LoadedFiles.clear();
   }
+  void clearAddrMacroIndex() override { Tables.ClearAddrMacroIndex(); }
   bool loadSourceFile(const std::string& path) override {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;

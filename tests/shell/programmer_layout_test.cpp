@@ -6,11 +6,13 @@
 // failures and the parallel port's lines.
 #include <QAction>
 #include <QLabel>
+#include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "base/outputfile.h"
 #include "shell/programmer/programmer_commands.h"
+#include "shell/source/source_view.h"
 #include "support/golden_files.h"
 #include "support/programmer_session.h"
 
@@ -147,6 +149,42 @@ TEST_F(ProgrammerLayout, NoPodAtF4SaysSoInTheListToo) {
   EXPECT_TRUE(main().IsViewShowing(&err()));
   EXPECT_EQ(dumpRow(1), firstRow(OutputFileName(OutBinaryFile)))
       << "the dump shows the build all the same";
+}
+
+// Builds for the writer, then debugging in the simulator: the source view
+// has one tab per file of the last build, at every debug entry.
+TEST_F(ProgrammerLayout, DebuggingAfterBuildsForTheWriterShowsEachSourceFileOnce) {
+  selectChip("QN08A4");
+  std::string source;
+  ASSERT_NO_FATAL_FAILURE(CopyExample(dir, source));
+  ASSERT_TRUE(main().OpenSourceFile(source));
+  main().SetMainFile(source);
+  openLink();
+  for (int build = 0; build < 2; ++build) {
+    main().SMenu_AssembleDebugClick();
+    ASSERT_EQ(lastLine(), OutputFileName(OutBinaryFile) + "   Download OK") << build;
+  }
+  Options().PProg = 0;
+  main().FormActivate();
+  main().MM_SimulatorClick();
+  ASSERT_EQ(Modes().SimulatorMode, 1);
+  TKy_Source* src = main().Forms().source();
+  auto tabs = [src] {
+    std::vector<std::string> v;
+    for (int i = 0; i < src->TabSet()->count(); ++i)
+      v.push_back(src->TabSet()->tabText(i).toStdString());
+    return v;
+  };
+  for (const char* entry : {"after the builds for the writer", "after edit mode"}) {
+    SCOPED_TRACE(entry);
+    main().SMenu_AssembleDebugClick();
+    ASSERT_EQ(Modes().DebugMode, 1);
+    EXPECT_EQ(src->SourcePageCount(), 2);
+    EXPECT_EQ(tabs(), (Lines{"blink.asm", "blink.inc"}));
+    EXPECT_EQ(src->HighlightedPage(), 1) << "the PC line on the main file's page";
+    EXPECT_GT(src->PCLine(), 0);
+    main().SMenu_EditModeClick();
+  }
 }
 
 // A chip whose program part reaches the writer's image header: F4 builds,

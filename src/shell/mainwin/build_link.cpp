@@ -41,6 +41,10 @@ void TShellAsmHost::showChecksum(const std::string& text) {
 
 // The source view keeps the pages and line tables of the build; without
 // one the build still succeeds.
+void TShellAsmHost::clearSourcePages() {
+  if (TKy_Source* src = main_.Forms().source()) src->ClearSourcePages();
+}
+
 void TShellAsmHost::clearAddrMacroIndex() {
   if (TKy_Source* src = main_.Forms().source()) src->ClearAddrMacroIndex();
 }

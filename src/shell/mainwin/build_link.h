@@ -27,6 +27,7 @@ class TShellAsmHost final : public IAsmHost {
   void addError(const std::string& path, int line, const std::string& text) override;
   void showErrorView() override;
   void showChecksum(const std::string& text) override;
+  void clearSourcePages() override;
   void clearAddrMacroIndex() override;
   bool loadSourceFile(const std::string& path) override;
   bool createMacroTable() override;

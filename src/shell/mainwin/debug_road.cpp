@@ -479,7 +479,6 @@ void TKYMAIN::TBtK_F10Click() {
       forms_.sram->RecordClearA();
       forms_.sram->ClearLastAction();
     }
-    if (forms_.source()) forms_.source()->ClearSourcePages();
     SMenu_AssembleDebugClick();
     if (forms_.option) forms_.option->WriteProgramKeyMode();
     return;
