@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 #include "base/modes.h"
 #include "base/options.h"
@@ -210,6 +211,28 @@ TEST_F(MainCommands, StackStatusAndWaitLights) {
   clock.advance(std::chrono::seconds(25));
   w().Timer3Timer();
   EXPECT_FALSE(w().findChild<QLabel*>("PWait19")->isHidden());
+}
+
+// A stack overflow marks the status label red while debugging; leaving
+// debug mode, by any of its ways out, gives the label back to the main file.
+TEST_F(MainCommands, TheStackStatusGoesWithDebugMode) {
+  auto* lab = w().findChild<QLabel*>("LabSt");
+  const QColor face = w().palette().color(QPalette::Window);
+  const std::function<void()> waysOut[] = {[this] { w().SMenu_EditModeClick(); },
+                                           [this] { w().TBtK_F10Click(); },
+                                           [this] { w().EditModePro(1); }};
+  for (size_t way = 0; way < std::size(waysOut); ++way) {
+    SCOPED_TRACE(way);
+    debug();
+    up().WriteRegisterModel(24, 0xA0);
+    w().ShowStackStatus();
+    ASSERT_EQ(lab->text().toStdString(), "Stack Full and Over Flow");
+    ASSERT_EQ(lab->palette().color(QPalette::Window), QColor(Qt::red));
+    waysOut[way]();
+    ASSERT_EQ(Modes().DebugMode, 0);
+    EXPECT_EQ(lab->palette().color(QPalette::Window), face);
+    EXPECT_EQ(lab->text().toStdString(), Shell().MainFileName);
+  }
 }
 
 TEST_F(MainCommands, OpenAppliesTheLayoutAndTheProgrammerLayoutOpensHexFiles) {

@@ -447,6 +447,9 @@ void TKYMAIN::EditModePro(int flag) {
   for (const TViewRow& row : ViewRows())
     if (row.shownSlot >= 0) ShowView(row.index, 0);
   SetDebugMode(0);
+  // The stack status belongs to the target: the status label shows the main file again.
+  labSt_->setPalette(palette());
+  SetStatusText(1, Shell().MainFileName);
   if (forms_.editor && forms_.editor->PageCount() > 0) ShowView(ViewEdit, 1);
   setBusy(10);
   const bool pages = forms_.editor && forms_.editor->PageCount() > 0;
@@ -503,8 +506,6 @@ void TKYMAIN::TBtK_F10Click() {
       if (!ed->PageModified(i)) ed->ReloadPage(i);
   }
   SMenu_EditModeClick();
-  labSt_->setPalette(palette());
-  SetStatusText(1, Shell().MainFileName);
   // The watches go back to the main file's ".pro".
   if (auto* watch = forms_.view<TKy_WATCH>(ViewWatch)) watch->SaveToPropertiesFile();
   RebuildMainTitle();
