@@ -109,6 +109,14 @@ TEST_F(SourceView, TabsGoToTheNextMultipleOfSixAndEveryLineStartsWithoutCode) {
   EXPECT_EQ(view.PagePath(0), "");
 }
 
+TEST_F(SourceView, ALastLineWithoutALineEndIsShown) {
+  load("a.asm", "  NOP\r\n  RET");
+  ASSERT_EQ(view.RowCount(1), 2);
+  EXPECT_EQ(view.LineText(1, 1), "  NOP");
+  EXPECT_EQ(view.LineText(1, 2), "  RET");
+  EXPECT_EQ(view.Grid()->model()->rowCount(), 2);
+}
+
 TEST_F(SourceView, Big5AndUtf8FilesShowTheirCharactersAsInTheEditor) {
   // "; test 測試中文" and a tabbed line with "中" in Big5, CR LF ends.
   load("big5.asm", "; test \xB4\xFA\xB8\xD5\xA4\xA4\xA4\xE5\r\n\tRET\t; \xA4\xA4\r\n");
@@ -561,6 +569,30 @@ TEST_F(SourceSession, ValueTipsShowTheRegisterUnderTheMouse) {
   QTableView* g = src->Grid();
   SendMouse(g->viewport(), QEvent::MouseMove, g->visualRect(g->model()->index(8, 0)).center());
   EXPECT_FALSE(src->ValueTip()->isVisible());
+}
+
+// The last line of a file without a line end is a line like the others: it
+// takes a breakpoint and shows the program counter.
+TEST_F(SourceSession, TheLastLineWithoutALineEndTakesABreakpointAndThePcLine) {
+  prog.reset();
+  test::ResetProgramState();
+  WriteFile(dir.filePath("end.asm"), "  NOP\r\n  RET");
+  ASSERT_NO_FATAL_FAILURE(start({dir.filePath("end.asm")}));
+  src = w().Forms().source();
+  ASSERT_EQ(src->RowCount(1), 2);
+  EXPECT_EQ(src->LineText(1, 2), "  RET");
+  EXPECT_EQ(src->MarkText(1, 2), "    ") << "a line with code";
+  DoubleClickMark(*src, 1);
+  EXPECT_EQ(up().GetBreakpointFlag(1, 1), 1);
+  EXPECT_TRUE(src->HasBreakMark(1, 2));
+  press(Qt::Key_F7);
+  ASSERT_EQ(up().GetPC(), 1u);
+  EXPECT_EQ(src->PCLine(), 2);
+  QTableView* g = src->Grid();
+  ASSERT_EQ(g->model()->rowCount(), 2);
+  const QRect pc = g->visualRect(g->model()->index(1, 1));
+  EXPECT_TRUE(g->viewport()->rect().contains(pc)) << "the PC line shows in the grid";
+  EXPECT_EQ(src->CellLook(1, 1, 1).background, kGreen);
 }
 
 TEST_F(SourceSession, StepBackShowsTheEarlierLine) {
