@@ -117,6 +117,31 @@ TEST_F(SourceView, ALastLineWithoutALineEndIsShown) {
   EXPECT_EQ(view.Grid()->model()->rowCount(), 2);
 }
 
+// Whatever the height of the view and the line it centres on, also near the
+// end of the page, the top row stands whole and the line shows in full.
+TEST_F(SourceView, TheViewShowsWholeLinesWithTheCentredLineAmongThem) {
+  QByteArray text;
+  for (int i = 1; i <= 60; ++i) text += "  NOP ; line " + QByteArray::number(i) + "\r\n";
+  load("long.asm", text);
+  view.show();
+  QTableView* g = view.Grid();
+  const int rowHeight = g->rowHeight(0);
+  ASSERT_GT(rowHeight, 0);
+  for (int height = 300; height < 300 + rowHeight; height += 3) {
+    view.resize(600, height);
+    QApplication::processEvents();
+    for (int line : {1, 30, 55, 58, 60}) {
+      SCOPED_TRACE(testing::Message() << "height " << height << ", line " << line);
+      view.HighlightLine(1, line);
+      const int top = view.TopRow();
+      EXPECT_EQ(g->rowAt(0), top);
+      EXPECT_EQ(g->rowViewportPosition(top), 0) << "the top row is whole";
+      const QRect shown = g->visualRect(g->model()->index(line - 1, 1));
+      EXPECT_TRUE(g->viewport()->rect().contains(shown)) << "the line is whole";
+    }
+  }
+}
+
 TEST_F(SourceView, Big5AndUtf8FilesShowTheirCharactersAsInTheEditor) {
   // "; test 測試中文" and a tabbed line with "中" in Big5, CR LF ends.
   load("big5.asm", "; test \xB4\xFA\xB8\xD5\xA4\xA4\xA4\xE5\r\n\tRET\t; \xA4\xA4\r\n");

@@ -207,8 +207,27 @@ class TSourceGrid final : public QTableView {
     setColumnWidth(1, std::max(1, viewport()->width() - TKy_Source::kMarkColumnWidth));
     view_.keepHighlightInView();
   }
+  // The scroll bar's row is the top row, drawn whole, also at the end of the
+  // page (where the table would rather end on the last row's bottom edge and
+  // cut the top row); the range keeps the last row in view.
+  void scrollContentsBy(int dx, int dy) override {
+    QTableView::scrollContentsBy(dx, dy);
+    alignTopRow();
+  }
+  void updateGeometries() override {
+    QTableView::updateGeometries();
+    alignTopRow();
+  }
 
  private:
+  void alignTopRow() {
+    QHeaderView* rows = verticalHeader();
+    const int top = rows->sectionPosition(verticalScrollBar()->value());
+    if (top < 0 || rows->offset() == top) return;
+    rows->setOffset(top);
+    viewport()->update();
+  }
+
   TKy_Source& view_;
 };
 
