@@ -562,6 +562,54 @@ TEST_F(WindowLayout, AWindowPlacedOverTheSourceViewComesBackAboveIt) {
       check);
 }
 
+// Windows > Tile Horizontally, then the stack window dragged over the watch
+// window and the breakpoint list: at the next debug entry, and after a new
+// start, each window is at its place, the stack window above the two it was
+// left over, and the source view beneath them all with the focus.
+TEST_F(WindowLayout, PlacedWindowsComeBackInTheStackingTheyWereLeftIn) {
+  const TViewIndex kShown[] = {ViewStk, ViewWatch, ViewBp};
+  std::map<TViewIndex, QRect> left;
+  auto frame = [](TKYMAIN& w, TViewIndex v) { return w.ViewFrame(w.ViewForm(v)); };
+  auto check = [&](TKYMAIN& w, const char* when) {
+    SCOPED_TRACE(when);
+    settle();
+    ASSERT_EQ(Modes().DebugMode, 1);
+    for (TViewIndex v : kShown) {
+      ASSERT_TRUE(w.IsViewShowing(w.ViewForm(v))) << v;
+      EXPECT_EQ(frame(w, v)->geometry(), left[v]) << v;
+    }
+    QMdiSubWindow* src = w.ViewFrame(w.Forms().source());
+    EXPECT_EQ(src->geometry(), left[ViewSource]);
+    const auto order = w.mdiArea()->subWindowList(QMdiArea::StackingOrder);
+    EXPECT_GT(order.indexOf(frame(w, ViewStk)), order.indexOf(frame(w, ViewWatch)));
+    EXPECT_GT(order.indexOf(frame(w, ViewStk)), order.indexOf(frame(w, ViewBp)));
+    for (TViewIndex v : kShown)
+      EXPECT_GT(order.indexOf(frame(w, v)), order.indexOf(src)) << "the source view beneath " << v;
+    EXPECT_EQ(w.mdiArea()->activeSubWindow(), src);
+  };
+  AcrossDebugEntries(
+      [&](TKYMAIN& w) {
+        for (TViewIndex v : kShown) w.SMenu_ViewClick(v);
+        settle();
+        w.SMenu_NextClick();
+        settle();
+        // Tiled in two columns: source, stack / watch, breakpoints.
+        const QRect watch = frame(w, ViewWatch)->geometry();
+        const QRect bp = frame(w, ViewBp)->geometry();
+        ASSERT_EQ(watch.top(), bp.top());
+        ASSERT_LT(watch.right(), bp.left());
+        QMdiSubWindow* stk = frame(w, ViewStk);
+        stk->setGeometry(watch.center().x(), watch.top() + 30, bp.center().x() - watch.center().x(),
+                         watch.height() / 2);
+        w.mdiArea()->setActiveSubWindow(stk);
+        settle();
+        ASSERT_TRUE(stk->geometry().intersects(watch) && stk->geometry().intersects(bp));
+        for (TViewIndex v : {ViewSource, ViewStk, ViewWatch, ViewBp})
+          left[v] = frame(w, v)->geometry();
+      },
+      check);
+}
+
 TEST_F(WindowLayout, CommandLineStartShowsTheSourceViewOverTheWholeArea) {
   TKyProgram prog(KYVOR_DATA_DIR);
   ASSERT_TRUE(prog.Start({QString::fromStdString(source)}));

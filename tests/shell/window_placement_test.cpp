@@ -167,6 +167,36 @@ TEST_F(PlacementFile, FormsAreRecordedInTableOrder) {
   EXPECT_EQ(PlacementTable().Entry(4).Height, 10000);
 }
 
+// A window's place in the stacking of its area follows its six numbers and
+// comes back with it; a line of six numbers gives no place, and a form
+// without one is written with six (the fake forms show none).
+TEST_F(PlacementFile, TheStackingPlaceFollowsTheSixNumbers) {
+  Spit(file,
+       "1.10\r\n3\r\n"
+       "Ky_STK\r\n  100   50  260  180    0    1    3\r\n"
+       "Ky_BP\r\n    1    2    3    4    0    1\r\n"
+       "Gone\r\n    5    6    7    8    0    0   12\r\n");
+  forms.Add("Ky_STK");
+  forms.Add("Ky_BP");
+  TRestoreWin win(forms, base);
+  win.ShowHook();
+  ASSERT_EQ(PlacementTable().Count(), 3);
+  EXPECT_EQ(PlacementTable().Entry(0).Stack, 3);
+  EXPECT_EQ(PlacementTable().Entry(1).Stack, 0);
+  EXPECT_EQ(forms["Ky_STK"].Now.Stack, 3);
+  EXPECT_EQ(forms["Ky_STK"].Now.Height, 180);
+  EXPECT_EQ(forms["Ky_BP"].Now.Stack, 0);
+  EXPECT_EQ(forms["Ky_BP"].Now.Height, 4);
+  forms["Ky_STK"].Now.Stack = 5;
+  forms["Ky_BP"].Now.Stack = 0;
+  win.CloseHook();
+  EXPECT_EQ(Slurp(file),
+            "1.10\r\n3\r\n"
+            "Ky_STK\r\n  100   50  260  180    0    0    5\r\n"
+            "Ky_BP\r\n    1    2    3    4    0    0\r\n"
+            "Gone\r\n    5    6    7    8    0    0   12\r\n");
+}
+
 TEST_F(PlacementFile, FiftyEntriesAreWrittenBackAsForty) {
   Spit(file, FileOf(50));
   forms.Add("NewForm");
@@ -423,7 +453,9 @@ TEST_F(ProgramPlacements, AMovedWindowComesBackAfterARestart) {
   }
   const std::string text = Slurp(wst);
   EXPECT_EQ(text.rfind("1.10\r\n", 0), 0u) << text;
-  EXPECT_NE(text.find("Ky_RAM\r\n   37   41  333  222    0    1\r\n"), std::string::npos) << text;
+  // The RAM window lies beneath the stack window (shown after it).
+  const std::string ram = "Ky_RAM\r\n   37   41  333  222    0    1    1\r\n";
+  EXPECT_NE(text.find(ram), std::string::npos) << text;
   EXPECT_NE(text.find("KYMAIN\r\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("Ky_STK"), std::string::npos) << "a window in its default place";
 
@@ -441,7 +473,7 @@ TEST_F(ProgramPlacements, AMovedWindowComesBackAfterARestart) {
   w.ShowView(ViewStk, 0);
   EXPECT_EQ(frame->geometry(), moved);
   ASSERT_TRUE(w.close());
-  EXPECT_NE(Slurp(wst).find("Ky_RAM\r\n   37   41  333  222    0    1\r\n"), std::string::npos);
+  EXPECT_NE(Slurp(wst).find(ram), std::string::npos);
 }
 
 // The register window placed at the bottom right corner of the document
@@ -464,8 +496,9 @@ TEST_F(ProgramPlacements, APlacedWindowComesBackWithTheSizeItWasSavedWith) {
     ASSERT_EQ(frame->geometry(), placed);
     ASSERT_TRUE(w.close());
   }
+  // Above the source view.
   const std::string line =
-      "Ky_Reg2\r\n" + Field(placed.x()) + Field(placed.y()) + "  522  384    0    1\r\n";
+      "Ky_Reg2\r\n" + Field(placed.x()) + Field(placed.y()) + "  522  384    0    1    2\r\n";
   EXPECT_NE(Slurp(wst).find(line), std::string::npos) << Slurp(wst);
 
   test::ResetProgramState();

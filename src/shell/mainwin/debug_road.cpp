@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "assembler/assembler.h"
@@ -311,12 +312,14 @@ void TKYMAIN::debugEntry() {
     forms_.source()->ShowPCLine(up->GetPC(), true);
   }
   // The debug views that were showing when debug mode was last left come
-  // back in the order of their flags; the source view comes last, below.
+  // back in the order of their flags, and lie as they were left (the source
+  // view comes last, below).
   std::vector<const TViewRow*> recorded;
   for (const TViewRow& row : ViewRows())
     if (row.shownSlot > 0 && Shell().DebugViewShown[row.shownSlot]) recorded.push_back(&row);
   std::sort(recorded.begin(), recorded.end(),
             [](auto* a, auto* b) { return a->shownSlot < b->shownSlot; });
+  const std::map<QWidget*, int> asLeft = StackingRanks();
   for (const TViewRow* row : recorded)
     if (ChipHasView(*row)) ShowView(row->index, 1);
   ShowView(ViewErr, 0);
@@ -327,9 +330,9 @@ void TKYMAIN::debugEntry() {
   if (TKy_Hex* hex = forms_.hex()) hex->GotoAddressCentered(up->GetPC());
   SetDebugMode(1);
   if (forms_.source()) {
-    ShowViewBeneath(ViewSource);
+    ShowView(ViewSource, 1);
+    RestackViews(asLeft);
     forms_.source()->setFocus();
-    raisePlacedViews();
   }
   // Built-in EEPROM emulation on the pod: the access sites become the first
   // breakpoint records.

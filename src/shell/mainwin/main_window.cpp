@@ -520,15 +520,35 @@ void TKYMAIN::ShowView(QWidget* form, int index, int show) {
     view->Refresh(TRefreshReason::RunStopped);
 }
 
-// Windows the user placed lie over the arranged ones, as when they were left.
-void TKYMAIN::raisePlacedViews() {
-  for (QMdiSubWindow* frame : mdi_->subWindowList(QMdiArea::StackingOrder))
-    if (!frame->isHidden() && !HoldsDefaultPlace(frame->widget())) frame->raise();
+std::map<QWidget*, int> TKYMAIN::StackingRanks() const {
+  std::map<QWidget*, int> ranks;
+  for (const auto& [form, place] : places_) ranks[form] = place.restoredStack;
+  const auto order = mdi_->subWindowList(QMdiArea::StackingOrder);
+  for (qsizetype i = 0; i < order.size(); ++i) ranks[order[i]->widget()] = int(i) + 1;
+  return ranks;
 }
 
-void TKYMAIN::ShowViewBeneath(TViewIndex index) {
-  ShowView(index, 1);
-  if (QMdiSubWindow* frame = ViewFrame(ViewForm(index))) frame->lower();
+void TKYMAIN::RestackViews(const std::map<QWidget*, int>& ranks) {
+  std::vector<QMdiSubWindow*> beneath, arranged, placed;
+  for (const auto& [form, role] : areaForms()) {
+    QMdiSubWindow* f = ViewFrame(form);
+    if (!f || f->isHidden()) continue;
+    if (role == TViewRole::Main)
+      beneath.push_back(f);
+    else if (HoldsDefaultPlace(form))
+      arranged.push_back(f);
+    else
+      placed.push_back(f);
+  }
+  auto rank = [&](QMdiSubWindow* f) {
+    auto it = ranks.find(f->widget());
+    return it == ranks.end() ? 0 : it->second;
+  };
+  std::stable_sort(placed.begin(), placed.end(),
+                   [&](QMdiSubWindow* a, QMdiSubWindow* b) { return rank(a) < rank(b); });
+  for (auto it = beneath.rbegin(); it != beneath.rend(); ++it) (*it)->lower();
+  for (const auto* layer : {&arranged, &placed})
+    for (QMdiSubWindow* f : *layer) f->raise();
 }
 
 QMdiSubWindow* TKYMAIN::ViewFrame(QWidget* form) const {
@@ -580,26 +600,26 @@ TLayoutItem TKYMAIN::layoutItem(QWidget* w, QMdiSubWindow* f, TViewRole role) co
   return item;
 }
 
-void TKYMAIN::ArrangeDefaultViews() {
-  if (arranging_) return;
-  arranging_ = true;
-  // The views in tile order, each with its role.
+std::vector<std::pair<QWidget*, TViewRole>> TKYMAIN::areaForms() const {
   std::vector<const TViewRow*> rows;
   for (const TViewRow& row : ViewRows()) rows.push_back(&row);
   std::sort(rows.begin(), rows.end(), [](auto* a, auto* b) { return a->tile < b->tile; });
-  std::vector<QWidget*> forms;
-  std::map<QWidget*, TViewRole> roles;
+  std::vector<std::pair<QWidget*, TViewRole>> forms;
+  auto listed = [&](QWidget* w) {
+    return std::any_of(forms.begin(), forms.end(), [w](const auto& f) { return f.first == w; });
+  };
   for (const TViewRow* row : rows) {
     QWidget* w = forms_.views[row->index];
-    if (w && std::find(forms.begin(), forms.end(), w) == forms.end()) {
-      forms.push_back(w);
-      roles[w] = row->role;
-    }
+    if (w && !listed(w)) forms.emplace_back(w, row->role);
   }
-  // Windows shown in the area that are none of the above go to the column too.
-  for (auto& [w, frame] : frames_)
-    if (std::find(forms.begin(), forms.end(), w) == forms.end()) forms.push_back(w);
+  for (const auto& [w, frame] : frames_)
+    if (!listed(w)) forms.emplace_back(w, TViewRole::Side);
+  return forms;
+}
 
+void TKYMAIN::ArrangeDefaultViews() {
+  if (arranging_) return;
+  arranging_ = true;
   std::vector<QMdiSubWindow*> frames;
   std::vector<QWidget*> placedForms;
   std::vector<TLayoutItem> items;
@@ -610,14 +630,12 @@ void TKYMAIN::ArrangeDefaultViews() {
     if (role == TViewRole::Side && f->x() >= MainTextMinWidth(area.width()))
       textRight = std::min(textRight, f->x());
   };
-  for (QWidget* w : forms) {
+  for (const auto& [w, r] : areaForms()) {
     auto fit = frames_.find(w);
     if (fit == frames_.end() || !fit->second) continue;
     QMdiSubWindow* f = fit->second;
     if (f->isHidden() || f->isMaximized() || f->isMinimized()) continue;
     TPlace& p = places_[w];
-    auto role = roles.find(w);
-    const TViewRole r = role == roles.end() ? TViewRole::Side : role->second;
     if (p.managed && p.placed && !AtAssignedPlace(p.assigned, *f)) {
       // Moved or resized by the user (or tiled): it keeps its place from now on.
       p.managed = false;

@@ -213,11 +213,14 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   void ShowView(QWidget* form, int index, int show);
   // ShowView for the form of a view index.
   void ShowView(TViewIndex index, int show) { ShowView(ViewForm(index), index, show); }
-  // Shows a view as the active one, with the focus, but beneath the other
-  // windows of the document area: those shown before it keep lying over it.
-  void ShowViewBeneath(TViewIndex index);
-  // The showing windows the user placed raised over the arranged ones.
-  void raisePlacedViews();
+  // Where each window of the document area lies in its stacking, counted
+  // from the bottom: its frame's place, or for a frame not made yet the
+  // place read from the placement file (0: none).
+  std::map<QWidget*, int> StackingRanks() const;
+  // Stacks the showing windows in one step: the editor and the source view
+  // beneath, the windows in their default places over them in tile order,
+  // and the windows the user placed on top, in the order of `ranks`.
+  void RestackViews(const std::map<QWidget*, int>& ranks);
   bool IsViewShowing(QWidget* form) const;
   QWidget* ViewForm(int index) const;
   // The document-area frame of a view (nullptr before it was first shown).
@@ -229,11 +232,13 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   // True while the view keeps its default place.
   bool HoldsDefaultPlace(QWidget* form) const;
   // The window placement of a view (options/placement_forms.cpp): its frame's place in
-  // the document area; false while it keeps its default place.
-  bool ViewPlacement(QWidget* form, QRect& rect, Qt::WindowStates& state) const;
+  // the document area and in its stacking (StackingRanks); false while it
+  // keeps its default place.
+  bool ViewPlacement(QWidget* form, QRect& rect, Qt::WindowStates& state, int& stack) const;
   // Gives a view a place of its own, kept from then on (also for a view
-  // whose frame is made later, at its first show).
-  void PlaceView(QWidget* form, const QRect& rect, Qt::WindowStates state);
+  // whose frame is made later, at its first show), and its place in the
+  // stacking until its frame is made.
+  void PlaceView(QWidget* form, const QRect& rect, Qt::WindowStates state, int stack);
   // The window-placement component (RestoreWin1).
   TRestoreWin& RestoreWin1() { return *restoreWin_; }
 
@@ -466,6 +471,9 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   QWidget* editorTarget() const;
   void scheduleArrange();
   TLayoutItem layoutItem(QWidget* form, QMdiSubWindow* frame, TViewRole role) const;
+  // The views in tile order with their roles, then the other windows shown
+  // in the document area (side windows).
+  std::vector<std::pair<QWidget*, TViewRole>> areaForms() const;
 
   QMdiArea* mdi_;
   TKyForms forms_;
@@ -486,6 +494,7 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
     bool restored = false;
     QRect restoredRect;
     Qt::WindowStates restoredState;
+    int restoredStack = 0;
   };
   std::map<QWidget*, TPlace> places_;
   bool arranging_ = false;

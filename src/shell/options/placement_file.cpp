@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,15 +53,19 @@ bool ParseLong(std::string_view text, long& value) {
   return *end == 0;
 }
 
-// Six whitespace-separated integers.
-bool ParseSix(std::string_view line, long (&v)[6]) {
+// Six whitespace-separated integers, then the stack place when one follows
+// (it stays 0 otherwise).
+bool ParseNumbers(std::string_view line, long (&v)[7]) {
   const std::string s(line);
   const char* p = s.c_str();
-  for (long& x : v) {
+  for (int i = 0; i < 7; ++i) {
     char* end = nullptr;
     errno = 0;
-    x = std::strtol(p, &end, 10);
-    if (errno || end == p || (*end && *end != ' ' && *end != '\t')) return false;
+    v[i] = std::strtol(p, &end, 10);
+    if (errno || end == p || (*end && *end != ' ' && *end != '\t')) {
+      v[i] = 0;
+      return i >= 6;
+    }
     p = end;
   }
   return true;
@@ -137,7 +142,7 @@ std::string PlacementText(const TPlacementTable& table) {
     s += e.Name + "\r\n";
     s += Field5(e.Left, true) + Field5(e.Top, false) + Field5(e.Width, false) +
          Field5(e.Height, false) + Field5(StateNumber(e.WindowState), false) +
-         Field5(e.Visible ? 1 : 0, false) + "\r\n";
+         Field5(e.Visible ? 1 : 0, false) + (e.Stack > 0 ? Field5(e.Stack, false) : "") + "\r\n";
   }
   return s;
 }
@@ -149,8 +154,8 @@ void ReadPlacementText(std::string_view text, TPlacementTable& table) {
   count = std::min<long>(count, TPlacementTable::kCapacity);
   size_t next = 2;
   for (long i = 0; i < count; ++i, next += 2) {
-    long v[6];
-    if (next + 1 >= lines.size() || !ParseSix(lines[next + 1], v)) return;
+    long v[7];
+    if (next + 1 >= lines.size() || !ParseNumbers(lines[next + 1], v)) return;
     TPlacementEntry* e = table.Add();
     if (!e) return;
     e->Name = std::string(lines[next]);
@@ -160,6 +165,7 @@ void ReadPlacementText(std::string_view text, TPlacementTable& table) {
     e->Height = static_cast<int32_t>(v[3]);
     e->WindowState = StateOfNumber(v[4]);
     e->Visible = v[5] == 1 ? 1 : 0;
+    e->Stack = static_cast<int32_t>(std::clamp<long>(v[6], 0, INT32_MAX));
   }
 }
 
@@ -249,6 +255,7 @@ void TRestoreWin::RecordPlacement(int form) {
   e->Top = p.Top;
   e->Width = p.Width;
   e->Height = p.Height;
+  e->Stack = p.Stack;
 }
 
 void TRestoreWin::ApplyAllPlacements() {
@@ -265,6 +272,7 @@ void TRestoreWin::ApplyPlacement(int form) {
   p.Height = e->Height;
   p.State = e->WindowState;
   p.Visible = e->Visible != 0;
+  p.Stack = e->Stack;
   const bool sizeable = forms_.SizeableBorder(form);
   if (!sizeable) {
     // Only the position is taken; the form keeps its size.

@@ -11,8 +11,10 @@
 //   1.10
 //   <entry count>
 //   <form name>                       \  per entry
-//   Left Top Width Height state visible  /  each number right-aligned in 5
-// state: 0 normal, 1 maximized, 2 minimized; visible: 1 or 0.
+//   Left Top Width Height state visible [stack]  /  each number right-aligned in 5
+// state: 0 normal, 1 maximized, 2 minimized; visible: 1 or 0; stack, only
+// for a window that lies in a stacking of windows: its place there, counted
+// from the bottom (a reader that takes six numbers leaves it).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,7 +31,8 @@ struct TPlacementEntry {
   int32_t Height = 0;
   TWindowState WindowState = TWindowState::Normal;
   uint8_t Visible = 0;
-  std::string Name;  // the form's name
+  int32_t Stack = 0;  // its place in the stacking of its area, from the bottom; 0: none
+  std::string Name;   // the form's name
 };
 
 // The placements of the process: at most 40 entries, in the order they were
@@ -70,6 +73,7 @@ struct TFormPlacement {
   int32_t Left = 0, Top = 0, Width = 0, Height = 0;
   TWindowState State = TWindowState::Normal;
   bool Visible = false;
+  int32_t Stack = 0;  // see TPlacementEntry
 };
 
 // The forms of the application, as the placement component sees them.

@@ -100,8 +100,10 @@ bool TKyFormPlacements::ReadPlacement(int form, TFormPlacement& placement) const
   if (f.view) {
     QRect r;
     Qt::WindowStates state;
-    if (!main_.ViewPlacement(f.widget, r, state)) return false;
+    int stack = 0;
+    if (!main_.ViewPlacement(f.widget, r, state, stack)) return false;
     placement = PlacementOf(r, state, main_.IsViewShowing(f.widget));
+    placement.Stack = stack;
     return true;
   }
   // A window never shown nor placed keeps the window system's place.
@@ -141,7 +143,7 @@ void TKyFormPlacements::ApplyPlacement(int form, const TFormPlacement& placement
   const Form f = formAt(form);
   if (!f.widget) return;
   if (f.view) {
-    main_.PlaceView(f.widget, RectOf(placement), QtState(placement.State));
+    main_.PlaceView(f.widget, RectOf(placement), QtState(placement.State), placement.Stack);
     return;
   }
   QWidget* w = f.widget;
@@ -153,27 +155,30 @@ void TKyFormPlacements::ApplyPlacement(int form, const TFormPlacement& placement
 // ---------------------------------------------------------------------------
 // The main window's side: the places of its views
 
-bool TKYMAIN::ViewPlacement(QWidget* form, QRect& rect, Qt::WindowStates& state) const {
+bool TKYMAIN::ViewPlacement(QWidget* form, QRect& rect, Qt::WindowStates& state, int& stack) const {
   auto it = places_.find(form);
   if (QMdiSubWindow* frame = ViewFrame(form)) {
     if (HoldsDefaultPlace(form)) return false;
     rect = frame->geometry();
     state = frame->windowState();
+    stack = StackingRanks()[form];
     return true;
   }
   // Not shown yet: the place it is waiting with.
   if (it == places_.end() || !it->second.restored) return false;
   rect = it->second.restoredRect;
   state = it->second.restoredState;
+  stack = it->second.restoredStack;
   return true;
 }
 
-void TKYMAIN::PlaceView(QWidget* form, const QRect& rect, Qt::WindowStates state) {
+void TKYMAIN::PlaceView(QWidget* form, const QRect& rect, Qt::WindowStates state, int stack) {
   TPlace& p = places_[form];
   p.managed = false;
   p.restored = true;
   p.restoredRect = rect;
   p.restoredState = state;
+  p.restoredStack = stack;
   if (QMdiSubWindow* frame = ViewFrame(form)) {
     frame->setWindowState(state);
     frame->setGeometry(rect);
