@@ -28,6 +28,7 @@
 #include "debugwin/popups.h"
 #include "debugwin/ramexcel.h"
 #include "engine/ky_up.h"
+#include "guicommon/hovertip.h"
 
 namespace kyvor {
 
@@ -157,6 +158,7 @@ void TKy_RAM::BuildContents() {
   pnlHint_->setPalette(hp);
   pnlHint_->setFrameStyle(QFrame::Box | QFrame::Plain);
   pnlHint_->hide();
+  HideTipAwayFrom(pnlHint_, grid_->viewport());
   buildMenu();
   RAMBANKSEL(CurrentBank());
   // The whole bank shows at the window's own size; smaller, the grid scrolls.

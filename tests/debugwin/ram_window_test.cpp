@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <vector>
 
 #include "base/modes.h"
 #include "chip/chipconfig.h"
@@ -16,6 +18,7 @@
 #include "engine/ky_up.h"
 #include "support/debug_target.h"
 #include "support/fake_pod.h"
+#include "support/modal_dialog.h"
 
 namespace kyvor {
 namespace {
@@ -254,6 +257,50 @@ TEST_F(RamWindow, HoverShowsTheOffsetAndTheHint) {
   const QPoint cellTop = ram->Grid()->viewport()->mapTo(ram.get(), c.topLeft());
   EXPECT_EQ(ram->HintPanel()->y(), cellTop.y() + c.height() + 10);
   ram->Grid()->OnHover(QModelIndex(), QPoint());
+  EXPECT_FALSE(ram->HintPanel()->isVisible());
+}
+
+// The mouse resting on a cell shows its offset ("<62>"). A right-click asks
+// for the menu: the tip goes, and "Load RAM Data" or "Save To excel" chosen
+// there opens its dialog without it, nor is it there when the dialog has
+// closed. A dialog opened over the window while the tip shows (the keypad,
+// a message) takes it away too.
+TEST_F(RamWindow, TheHintGoesWhenAMenuOrADialogOpensOverIt) {
+  QWidget* cells = ram->Grid()->viewport();
+  auto restOn = [&](int address) {
+    const QPoint at = ram->Grid()->visualRect(cellOf(address)).center();
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), cells->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(cells, &move);
+    return at;
+  };
+  std::vector<const char*> commands{"Load RAM Data"};
+  if (RamExportAvailable()) commands.push_back("Save To excel");
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    const QPoint at = restOn(0x62);
+    ASSERT_TRUE(ram->HintPanel()->isVisible());
+    ASSERT_EQ(ram->HintPanel()->text(), "<62>");
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, cells->mapToGlobal(at));
+    QApplication::sendEvent(cells, &menu);
+    EXPECT_FALSE(ram->HintPanel()->isVisible()) << "the menu opens";
+    ram->PopupMenu()->hide();
+    bool shownWhileAsked = true;
+    dialogs.onFileDialog([&] { shownWhileAsked = ram->HintPanel()->isVisible(); });
+    const int asked = dialogs.fileDialogs();
+    ram->MenuCommand(command);  // cancelled
+    ASSERT_EQ(dialogs.fileDialogs(), asked + 1);
+    EXPECT_FALSE(shownWhileAsked);
+    EXPECT_FALSE(ram->HintPanel()->isVisible()) << "the dialog has closed";
+  }
+  dialogs.onFileDialog(nullptr);
+
+  restOn(0x63);
+  ASSERT_TRUE(ram->HintPanel()->isVisible());
+  bool shownWhileOpen = true;
+  ASSERT_NO_FATAL_FAILURE(
+      test::WhileADialogIsOpenOver(*ram, [&] { shownWhileOpen = ram->HintPanel()->isVisible(); }));
+  EXPECT_FALSE(shownWhileOpen);
   EXPECT_FALSE(ram->HintPanel()->isVisible());
 }
 

@@ -7,10 +7,9 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
-#include <QComboBox>
-#include <QPushButton>
-#include <QScrollBar>
 #include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +17,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,14 +27,15 @@
 #include "chip/chipconfig.h"
 #include "engine/ky_up.h"
 #include "shell/editor/find_dialogs.h"
-#include "shell/mainwin/startup.h"
 #include "shell/mainwin/main_window.h"
+#include "shell/mainwin/startup.h"
 #include "shell/source/source_view.h"
 #include "support/fake_clock.h"
 #include "support/fake_editor.h"
 #include "support/key_events.h"
-#include "support/scripted_dialogs.h"
+#include "support/modal_dialog.h"
 #include "support/program_session.h"
+#include "support/scripted_dialogs.h"
 
 namespace kyvor {
 namespace {
@@ -618,6 +620,26 @@ TEST_F(SourceSession, TheLastLineWithoutALineEndTakesABreakpointAndThePcLine) {
   const QRect pc = g->visualRect(g->model()->index(1, 1));
   EXPECT_TRUE(g->viewport()->rect().contains(pc)) << "the PC line shows in the grid";
   EXPECT_EQ(src->CellLook(1, 1, 1).background, kGreen);
+}
+
+// The value tip goes when a menu is asked for over the page or a dialog
+// opens over the program, and shows again when the mouse rests on the
+// operand once more.
+TEST_F(SourceSession, TheValueTipGoesWhenAMenuOrADialogOpensOverIt) {
+  src->ShowSourcePage(1);
+  ASSERT_EQ(tipAt(8, 15), "CNT[080h] = 00h");
+  QWidget* page = src->Grid()->viewport();
+  const QPoint at = src->ValueTip()->geometry().topLeft();
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, at, page->mapToGlobal(at));
+  QApplication::sendEvent(page, &menu);
+  EXPECT_FALSE(src->ValueTip()->isVisible()) << "the menu opens";
+  src->PMenu()->hide();
+  ASSERT_EQ(tipAt(8, 15), "CNT[080h] = 00h");
+  bool shownWhileOpen = true;
+  ASSERT_NO_FATAL_FAILURE(
+      test::WhileADialogIsOpenOver(w(), [&] { shownWhileOpen = src->ValueTip()->isVisible(); }));
+  EXPECT_FALSE(shownWhileOpen);
+  EXPECT_FALSE(src->ValueTip()->isVisible());
 }
 
 TEST_F(SourceSession, StepBackShowsTheEarlierLine) {

@@ -23,6 +23,7 @@
 #include "base/modes.h"
 #include "chip/chipconfig.h"
 #include "engine/ky_up.h"
+#include "guicommon/hovertip.h"
 #include "shell/editor/editor_texts.h"
 #include "shell/editor/editorlink.h"
 #include "shell/editor/find_dialogs.h"
@@ -196,10 +197,6 @@ class TSourceGrid final : public QTableView {
   void mouseMoveEvent(QMouseEvent* e) override {
     view_.gridMouseMove(e->position().toPoint());
     QTableView::mouseMoveEvent(e);
-  }
-  void leaveEvent(QEvent* e) override {
-    view_.hideTip();
-    QTableView::leaveEvent(e);
   }
   void resizeEvent(QResizeEvent* e) override {
     QTableView::resizeEvent(e);
@@ -409,6 +406,7 @@ int TKy_Source::AddSourcePage(const std::string& path) {
     tipLabel_->setFont(grid_->font());
     tipLabel_->setGeometry(8, 8, 29, 15);
     tip_->hide();
+    HideTipAwayFrom(tip_, grid_->viewport());
   }
   return SourcePageCount();
 }
