@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QAction>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTimer>
 
 #include "base/dialogs.h"
@@ -17,11 +19,15 @@
 #include "chip/chiploader.h"
 #include "engine/infoblock.h"
 #include "engine/ky_up.h"
+#include "shell/editor/editor.h"
+#include "shell/editor/richedit.h"
 #include "shell/mainwin/build_link.h"
 #include "shell/mainwin/startup.h"
 #include "shell/mainwin/error_list.h"
 #include "shell/mainwin/main_window.h"
 #include "support/fake_clock.h"
+#include "support/file_bytes.h"
+#include "support/key_events.h"
 #include "support/scripted_dialogs.h"
 #include "support/session_support.h"
 
@@ -176,6 +182,33 @@ TEST_F(BuildRoadSession, ChecksumCaptionAndStateComeFromTheBuild) {
   EXPECT_EQ(w.EepromSites().Count, 0);
   EXPECT_EQ(prog.Up().BreakpointCount(), 0);
   EXPECT_EQ(prog.Up().Settings.EepromBreakCount, 0);
+}
+
+// F4 saves the pages and reads them again; back in edit mode, Edit > Undo
+// and Ctrl+Z still take back what was typed before it.
+TEST_F(BuildRoadSession, TheBuildKeepsTheEditorsUndoHistory) {
+  TKyProgram prog(KYVOR_DATA_DIR);
+  ASSERT_TRUE(prog.Start({}));
+  TKYMAIN& w = prog.Main();
+  ASSERT_TRUE(w.OpenSourceFile(source));
+  TSRichEdit* text = prog.Editor()->CurrentEdit();
+  ASSERT_NE(text, nullptr);
+  const QString first = text->LineText(0);
+  ASSERT_TRUE(first.startsWith(QChar(';'))) << "a comment line: the build still succeeds";
+  text->GotoLine(0);
+  text->moveCursor(QTextCursor::EndOfLine);
+  test::Type(text, QStringLiteral("ZZ"));
+  w.SMenu_AssembleDebugClick();
+  ASSERT_EQ(Modes().DebugMode, 1);
+  EXPECT_NE(test::ReadFileBytes(source).find("ZZ"), std::string::npos) << "saved by the build";
+  w.SMenu_EditModeClick();
+  ASSERT_EQ(Modes().DebugMode, 0);
+  w.Action(TMenuItem::SMenu_Undo)->trigger();
+  EXPECT_EQ(text->LineText(0), first);
+  text->redo();
+  ASSERT_EQ(text->LineText(0), first + "ZZ");
+  test::Key(text, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(text->LineText(0), first);
 }
 
 TEST_F(BuildRoadSession, SleepingChipStopsTheAnimationAndRuns) {

@@ -344,3 +344,28 @@ TEST_F(EditorPages, ReloadRefusesToDropUnsavedChanges) {
   EXPECT_EQ(Cur()->LineText(0), QStringLiteral("xa"));
   EXPECT_FALSE(ed.ReloadPage(2));
 }
+
+// The build saves every page and reads it again: a page that shows what its
+// file holds keeps its undo history, one whose file changed shows the file.
+TEST_F(EditorPages, ReloadAfterASaveKeepsTheUndoHistory) {
+  const QString a = Write("a.asm", "; blink\r\n\tNOP\r\n");
+  ASSERT_TRUE(ed.OpenFileInPage(a));
+  Caret(0, 7);
+  Type(Cur(), QStringLiteral("ZZ"));
+  ASSERT_TRUE(ed.SaveModifiedFiles(QString(), true));
+  ASSERT_TRUE(ed.ReloadPage(1));
+  EXPECT_EQ(Cur()->LineText(0), QStringLiteral("; blinkZZ"));
+  EXPECT_FALSE(ed.IsCurrentPageModified());
+  EXPECT_EQ(ed.PanelText(0), QStringLiteral("1: 10")) << "the caret stays";
+  ed.UndoEdit();
+  EXPECT_EQ(Cur()->LineText(0), QStringLiteral("; blink"));
+  EXPECT_TRUE(ed.IsCurrentPageModified());
+  EXPECT_EQ(ed.PanelText(1), QStringLiteral("Modified"));
+  ASSERT_TRUE(ed.SaveCurrentPageAs(a));
+  // Changed elsewhere: the page shows the file.
+  Write("a.asm", "\tRET\r\n");
+  ASSERT_TRUE(ed.ReloadPage(1));
+  EXPECT_EQ(Cur()->LineText(0), QStringLiteral("\tRET"));
+  EXPECT_EQ(Cur()->LineCount(), 2);
+  EXPECT_FALSE(ed.IsCurrentPageModified());
+}

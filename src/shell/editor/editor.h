@@ -91,7 +91,9 @@ class TKy_EDIT : public QWidget, public ILangCaptionTarget {
   // success the page takes the path and is no longer modified. A failed
   // write leaves the page modified, shows an error box and gives false.
   bool SaveCurrentPageAs(const QString& path);
-  bool ReloadPage(int n);                     // re-reads page n from its file
+  // Re-reads page n from its file; a page that shows what the file holds
+  // keeps its undo history (the build reloads every page after saving it).
+  bool ReloadPage(int n);
   void CloseCurrentPage();
   void RemovePageControls(int n);
   void CloseAllPages();
@@ -208,6 +210,7 @@ class TKy_EDIT : public QWidget, public ILangCaptionTarget {
   void buildMenus();
   void fillPageItems(QMenu* menu, QAction* before);
   bool loadInto(Page* p, const QString& path, bool freshPage);
+  void showFileText(Page* p, const QString& text, bool freshPage);
   bool writePage(Page* p, const QString& path);
   enum class SaveOutcome { Saved, Cancelled, Failed };
   SaveOutcome savePage(int n);

@@ -35,25 +35,31 @@ QString PageText(const TSRichEdit* edit) {
 bool TKy_EDIT::loadInto(Page* p, const QString& path, bool freshPage) {
   TEdTextFile file;
   if (!ReadTextFile(path, file)) return false;
-  const int caret = freshPage ? 0 : p->edit->textCursor().position();
-  const int top = freshPage ? 0 : p->edit->verticalScrollBar()->value();
-  p->tracking = false;
-  p->edit->setPlainText(file.text);
-  p->tracking = true;
-  p->lineCount = p->edit->document()->blockCount();
+  // A page that already shows what the file holds (as after a save) keeps
+  // its text, and so its undo history, caret and scroll position.
+  if (freshPage || PageText(p->edit) != file.text) showFileText(p, file.text, freshPage);
   p->edit->SetMaxLength(file.byteSize > kMaxLength ? static_cast<int>(file.byteSize + 1)
                                                    : kMaxLength);
   p->edit->document()->setModified(false);
   p->rec.FindHighlightLength = 0;
   p->edit->setExtraSelections({});
+  p->file = std::move(file);
+  return true;
+}
+
+void TKy_EDIT::showFileText(Page* p, const QString& text, bool freshPage) {
+  const int caret = freshPage ? 0 : p->edit->textCursor().position();
+  const int top = freshPage ? 0 : p->edit->verticalScrollBar()->value();
+  p->tracking = false;
+  p->edit->setPlainText(text);
+  p->tracking = true;
+  p->lineCount = p->edit->document()->blockCount();
   if (!freshPage) {
     QTextCursor c = p->edit->textCursor();
     c.setPosition(std::clamp(caret, 0, p->edit->TextLength()));
     p->edit->setTextCursor(c);
     p->edit->verticalScrollBar()->setValue(top);
   }
-  p->file = std::move(file);
-  return true;
 }
 
 bool TKy_EDIT::OpenFileInPage(const QString& path) {
