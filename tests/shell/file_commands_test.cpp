@@ -137,6 +137,22 @@ TEST_F(FileCommands, ExitAlwaysAsksAboutUnsavedFiles) {
   EXPECT_FALSE(editor.PageModified(1));
 }
 
+// A close cancelled at the save question leaves the editor in view, also
+// when it was hidden (as in debug mode), and the program open.
+TEST_F(FileCommands, ACancelledCloseLeavesTheEditorInView) {
+  editor.add("/p/a.asm", true);
+  main->show();
+  main->ShowView(ViewEdit, 0);
+  dialogs.onMessage([&](const test::AskedMessage&) {
+    EXPECT_TRUE(main->IsViewShowing(edit)) << "the question has its page in view";
+    return MsgResult::Cancel;
+  });
+  EXPECT_FALSE(main->close());
+  EXPECT_FALSE(main->IsClosed());
+  EXPECT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_TRUE(main->IsViewShowing(edit));
+}
+
 TEST_F(FileCommands, ClosingWithNothingModifiedAsksNothing) {
   editor.add("/p/a.asm", false);
   main->show();

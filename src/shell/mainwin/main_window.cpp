@@ -851,10 +851,8 @@ bool TKYMAIN::FormCloseQuery() {
   if (Modes().DebugMode == 1) recordShownViews();
   // Cancel, to the project question or to unsaved editor files, keeps the program open.
   if (!offerProjectSave()) return false;
-  if (!SaveModifiedFiles(std::string(), 0)) {
-    if (forms_.editor && forms_.editor->PageCount() > 0) ShowView(ViewEdit, 1);
-    return false;
-  }
+  // A cancelled question leaves the editor in view (SaveModifiedFiles).
+  if (!SaveModifiedFiles(std::string(), 0)) return false;
   if (Modes().DebugMode == 1) ShowView(ViewWatch, 0);
   SyncViewButtons(nullptr);
   return true;
