@@ -166,6 +166,30 @@ TEST_F(ConfigFiles, ShortFilesKeepTheirSections) {
   EXPECT_EQ(Options().EHAO, 2000000);
 }
 
+// A file that cannot be read as far as the editor font (cut short in its
+// line, or written for another chip list) starts with the plain font of a
+// first start, as it leaves every setting it does not give at its default.
+TEST_F(ConfigFiles, AFileThatCannotBeReadStartsWithTheFirstStartsFont) {
+  startAndClose([&](TKyProgram& prog) { ASSERT_TRUE(prog.Main().OpenSourceFile(source)); });
+  const std::string full = cfg();
+  const size_t font = full.find("\r\nCourier New\r\n      10       0\r\n");
+  ASSERT_NE(font, std::string::npos) << full;
+  const std::string cut = full.substr(0, font + 25);  // "      10  ": no style
+  std::string other = full;
+  other.replace(0, other.find("\r\n"), "V9.9 another chip list");
+  for (const std::string& text : {cut, other}) {
+    test::ResetProgramState();
+    writeCfg(text);
+    dialogs.clear();
+    TKyProgram prog(KYVOR_DATA_DIR);
+    ASSERT_TRUE(prog.Start({}));
+    EXPECT_TRUE(asked(kPleaseSet));
+    EXPECT_EQ(Options().EditorFont, (TEditorFont{"Courier New", 10, 0}));
+    EXPECT_FALSE(prog.Editor()->EditorFont().bold());
+    EXPECT_EQ(prog.Editor()->EditorFont().pointSize(), 10);
+  }
+}
+
 TEST_F(ConfigFiles, AMalformedFileStopsAtTheBadItemAndAsks) {
   startAndClose([&](TKyProgram& prog) { ASSERT_TRUE(prog.Main().OpenSourceFile(source)); });
   std::string text = cfg();

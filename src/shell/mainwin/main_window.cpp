@@ -728,7 +728,7 @@ QWidget* TKYMAIN::editorTarget() const {
 void TKYMAIN::FormActivate() {
   if (firstActivation_ == 1) {
     SetSimulatorMode(1);
-    ReadConfigFile(ConfigFileName());
+    readStartConfigFile();
     // Hide the views.
     for (const TViewRow& row : ViewRows())
       if (row.index != ViewEdit) ShowView(row.index, 0);

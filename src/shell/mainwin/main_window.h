@@ -249,6 +249,8 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   bool WriteConfigFile(const std::string& path);
   bool writeFirstConfigFile(const std::string& path, const std::string& text);
   void ReadConfigFile(const std::string& path);
+  // Kymain.cfg read at the first activation.
+  void readStartConfigFile();
   void SMenu_SaveConfigClick();
   void SMenu_LoadConfigClick();
   // The Options command: the options dialog for the mode, shown modally.

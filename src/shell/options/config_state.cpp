@@ -34,6 +34,10 @@ namespace {
 
 const char kConfigFilter[] = "*.cfg|*.cfg|*.*|*.*";
 
+// The editor font of a first start: the plain font the first Kymain.cfg is
+// written with.
+const TEditorFont kFirstStartFont{"Courier New", 10, 0};
+
 // A chosen name without an extension gets ".cfg".
 std::string WithCfgExtension(const std::string& name) { return WithDefaultExtension(name, ".cfg"); }
 
@@ -291,7 +295,7 @@ void TKYMAIN::ReadConfigFile(const std::string& path) {
   std::string text;
   if (!FileExists(path)) {
     // The first start: a file from the current state, with the plain font.
-    Options().EditorFont = TEditorFont{"Courier New", 10, 0};
+    Options().EditorFont = kFirstStartFont;
     text = ConfigText(gatherConfig());
     if (!writeFirstConfigFile(path, text)) return;
   } else {
@@ -310,6 +314,15 @@ void TKYMAIN::ReadConfigFile(const std::string& path) {
   if (!p.Complete())
     Dialogs().messageBox(LangTextUtf8(lt::PleaseSetConfig), "Kyvor-IDE", MsgIcon::Information,
                          MbOk);
+}
+
+// Kymain.cfg at start-up. A file that cannot be read, or not as far as its
+// font, leaves the first start's font as it leaves every setting it does not
+// give at its default.
+void TKYMAIN::readStartConfigFile() {
+  Options().EditorFont = kFirstStartFont;
+  if (forms_.base) forms_.base->ApplyEditorFont();
+  ReadConfigFile(ConfigFileName());
 }
 
 void TKYMAIN::SMenu_SaveConfigClick() {
