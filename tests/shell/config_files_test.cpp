@@ -6,7 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <functional>
 
 #include "base/lang.h"
 #include "base/modes.h"
@@ -21,6 +24,7 @@
 #include "shell/editor/editor.h"
 #include "shell/editor/richedit.h"
 #include "shell/mainwin/main_window.h"
+#include "shell/options/user_files.h"
 #include "support/fake_clock.h"
 #include "support/golden_files.h"
 #include "support/scratch_config.h"
@@ -188,6 +192,43 @@ TEST_F(ConfigFiles, AFileThatCannotBeReadStartsWithTheFirstStartsFont) {
     EXPECT_FALSE(prog.Editor()->EditorFont().bold());
     EXPECT_EQ(prog.Editor()->EditorFont().pointSize(), 10);
   }
+}
+
+// An installed program, whose folder the user cannot write: Kymain.cfg is
+// written to and read from the user's configuration folder, as the window
+// places are, without a word at the start or the close.
+TEST_F(ConfigFiles, AProgramFolderThatCannotBeWrittenKeepsTheFileInTheUsersFolder) {
+  const std::string program = dir.filePath("installed").toStdString() + "/";  // none: not writable
+  const std::string file = UserConfigFolder() + "Kymain.cfg";
+  const char* home = std::getenv("XDG_CONFIG_HOME");
+  ASSERT_NE(home, nullptr);
+  ASSERT_EQ(file.rfind(home, 0), 0u) << "the test's own configuration folder";
+  QFile::remove(QString::fromStdString(file));
+  const auto start = [&](const std::function<void(TKyProgram&)>& during) {
+    test::ResetProgramState();
+    Shell().ConfigFolder.clear();
+    TKyProgram prog(program);
+    ASSERT_TRUE(prog.Start({}));
+    EXPECT_EQ(prog.Main().ConfigFileName(), file);
+    during(prog);
+    prog.Main().close();
+    EXPECT_TRUE(prog.Main().IsClosed());
+  };
+  start([&](TKyProgram&) {
+    EXPECT_TRUE(dialogs.messages().empty());
+    Options().OutAsciiFile = 0;
+    Options().WatchAddress = 0x123;
+  });
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(file)));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(program)));
+  start([&](TKyProgram&) {
+    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_EQ(Options().OutAsciiFile, 0);
+    EXPECT_EQ(Options().WatchAddress, 0x123);
+  });
+  EXPECT_TRUE(dialogs.messages().empty());
+  QFile::remove(QString::fromStdString(file));
 }
 
 TEST_F(ConfigFiles, AMalformedFileStopsAtTheBadItemAndAsks) {

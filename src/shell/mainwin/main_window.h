@@ -79,7 +79,7 @@ struct TShellState {
   std::array<uint8_t, kConfigOnTopFlagCount> OnTopFlags{};
   // Two values of the configuration file kept for it and used nowhere else.
   std::array<int32_t, 2> PreservedValues{};
-  // The folder of Kymain.cfg; empty: ProgramFolder.
+  // The folder of Kymain.cfg; empty: where the user's files go (UserFileFolder).
   std::string ConfigFolder;
   // Where the open and save dialogs start (the main file's folder once known).
   std::string FileDialogFolder;
@@ -243,7 +243,8 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   TRestoreWin& RestoreWin1() { return *restoreWin_; }
 
   // --- configuration and project files (options/config_state.cpp) -----------------
-  // ProgramFolder (or ConfigFolder) + "Kymain.cfg".
+  // "Kymain.cfg" in ConfigFolder, or where the user's files go (beside the
+  // program when its folder can be written, else the user's configuration folder).
   std::string ConfigFileName() const;
   // False when the file could not be written ("Can't save Configuration!").
   bool WriteConfigFile(const std::string& path);

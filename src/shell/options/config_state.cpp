@@ -27,6 +27,7 @@
 #include "shell/source/listing.h"
 #include "shell/mainwin/main_window.h"
 #include "shell/options/options_dialog.h"
+#include "shell/options/user_files.h"
 
 namespace kyvor {
 
@@ -53,7 +54,9 @@ bool FileExists(const std::string& path) {
 }  // namespace
 
 std::string TKYMAIN::ConfigFileName() const {
-  std::string folder = Shell().ConfigFolder.empty() ? Shell().ProgramFolder : Shell().ConfigFolder;
+  std::string folder = Shell().ConfigFolder.empty()
+                           ? UserFileFolder(Shell().ProgramFolder, UserConfigFolder())
+                           : Shell().ConfigFolder;
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder + "Kymain.cfg";
 }

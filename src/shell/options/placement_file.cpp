@@ -1,13 +1,13 @@
 #include "shell/options/placement_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
+#include "shell/options/user_files.h"
 
 namespace kyvor {
 
@@ -109,10 +109,6 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool FolderWritable(const std::string& folder) {
-  return ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -204,9 +200,7 @@ std::string TRestoreWin::fileIn(const std::string& folder) const {
 
 std::string TRestoreWin::FileName() const {
   if (basePath_.empty()) return std::string();
-  const std::string beside = basePath_ + "." + extName_;
-  if (fallbackFolder_.empty() || FolderWritable(FolderOf(basePath_))) return beside;
-  return fileIn(fallbackFolder_);
+  return fileIn(UserFileFolder(FolderOf(basePath_), fallbackFolder_));
 }
 
 void TRestoreWin::ShowHook() {

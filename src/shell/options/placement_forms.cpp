@@ -6,11 +6,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
-#include <QStandardPaths>
 
 #include "shell/mainwin/main_window.h"
 #include "shell/mainwin/revision_viewer.h"
 #include "shell/mainwin/views.h"
+#include "shell/options/user_files.h"
 
 namespace kyvor {
 
@@ -56,8 +56,7 @@ std::unique_ptr<TRestoreWin> TKyFormPlacements::MakeRestoreWin() {
   std::string base, fallback;
   if (!program.empty()) {
     base = PlacementFileName(program, std::string());
-    fallback = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString();
-    if (!fallback.empty()) fallback += '/';
+    fallback = UserConfigFolder();
   }
   auto win = std::make_unique<TRestoreWin>(*this, base, fallback);
   restoreWin_ = win.get();
