@@ -36,6 +36,7 @@
 #include "shell/source/source_view.h"
 #include "shell/editor/richedit.h"
 #include "support/fake_clock.h"
+#include "support/file_bytes.h"
 #include "support/key_events.h"
 #include "support/scripted_dialogs.h"
 #include "support/program_session.h"
@@ -369,6 +370,62 @@ TEST_F(MainCommands, AProjectRoundTrip) {
   EXPECT_EQ(watch->Table().Watches()[0].Name, "COUNT");
 }
 
+// A page never saved is offered for saving before the project is written,
+// as at Exit: Yes names it and it goes into the project, Cancel writes
+// nothing, and a page left unnamed stays out of the file (no "~New" page
+// that opening the project would drop).
+TEST_F(MainCommands, SaveProjectAsksToSaveANewPageFirst) {
+  ASSERT_TRUE(w().OpenSourceFile(source));
+  w().SMenu_NewClick();
+  ASSERT_EQ(prog->EditorPages()->PagePath(2), "~New0");
+  test::Type(prog->Editor()->CurrentEdit(), QStringLiteral("\tNOP"));
+  const std::string project = dir.filePath("demo.prj").toStdString();
+  const std::string fresh = dir.filePath("fresh").toStdString();
+  // Cancel: no project.
+  dialogs.answerFile(project);
+  dialogs.answer(MsgResult::Cancel);
+  w().SMenu_SaveProjectClick();
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_EQ(dialogs.messages()[0].text, "Save changes to ~New0?");
+  EXPECT_EQ(dialogs.messages()[0].buttons, unsigned(MbYes | MbNo | MbCancel));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(project)));
+  EXPECT_TRUE(Shell().ProjectFileName.empty());
+  // Yes: the page is named, saved and in the project.
+  dialogs.answerFile(project);
+  dialogs.answer(MsgResult::Yes);
+  dialogs.answerFile(fresh);
+  w().SMenu_SaveProjectClick();
+  EXPECT_EQ(prog->EditorPages()->PagePath(2), fresh + ".asm");
+  EXPECT_EQ(test::ReadFileBytes(fresh + ".asm"), "\tNOP");
+  std::string written = test::ReadFileBytes(project);
+  EXPECT_NE(written.find("\r\n     2     2\r\n" + source + "\r\n" + fresh + ".asm\r\n"),
+            std::string::npos)
+      << written;
+  // No, and an untouched new page: left out.
+  w().SMenu_NewClick();
+  test::Type(prog->Editor()->CurrentEdit(), QStringLiteral("\tRET"));
+  w().SMenu_NewClick();
+  dialogs.clear();
+  dialogs.answerFile(project);
+  dialogs.answer(MsgResult::No);
+  w().SMenu_SaveProjectClick();
+  EXPECT_EQ(dialogs.messageTexts(), std::vector<std::string>{"Save changes to ~New1?"});
+  written = test::ReadFileBytes(project);
+  EXPECT_EQ(written.find("~New"), std::string::npos) << written;
+  EXPECT_NE(written.find("\r\n     2     0\r\n"), std::string::npos) << written;
+  // Opened again: both saved pages, nothing said.
+  dialogs.answer(MsgResult::No);
+  w().SMenu_CloseAllClick();
+  ASSERT_EQ(prog->EditorPages()->PageCount(), 0);
+  dialogs.clear();
+  dialogs.answerFile(project);
+  w().SMenu_OpenProjectClick();
+  EXPECT_TRUE(dialogs.messages().empty());
+  ASSERT_EQ(prog->EditorPages()->PageCount(), 2);
+  EXPECT_EQ(prog->EditorPages()->PagePath(1), source);
+  EXPECT_EQ(prog->EditorPages()->PagePath(2), fresh + ".asm");
+}
+
 TEST_F(MainCommands, OpenProjectStopsWhenTheSaveQuestionIsCancelled) {
   ASSERT_TRUE(w().OpenSourceFile(source));
   const std::string project = dir.filePath("demo.prj").toStdString();
@@ -401,6 +458,29 @@ TEST_F(MainCommands, ClosingAsksToSaveAnOpenProject) {
   w().close();
   EXPECT_TRUE(w().IsClosed());
   EXPECT_TRUE(QFile::exists(QString::fromStdString(project)));
+}
+
+// Yes to the project at the close offers a page never saved first, so that
+// it goes into the project with its name.
+TEST_F(MainCommands, ClosingSavesANewPageBeforeTheProject) {
+  ASSERT_TRUE(w().OpenSourceFile(source));
+  const std::string project = dir.filePath("demo.prj").toStdString();
+  dialogs.answerFile(project);
+  w().SMenu_SaveProjectClick();
+  w().SMenu_NewClick();
+  test::Type(prog->Editor()->CurrentEdit(), QStringLiteral("\tNOP"));
+  const std::string fresh = dir.filePath("fresh.asm").toStdString();
+  dialogs.clear();
+  dialogs.answer(MsgResult::Yes);
+  dialogs.answer(MsgResult::Yes);
+  dialogs.answerFile(fresh);
+  EXPECT_TRUE(w().close());
+  EXPECT_EQ(dialogs.messageTexts(),
+            (std::vector<std::string>{"Save Project : " + project + " ?", "Save changes to ~New0?"}));
+  const std::string written = test::ReadFileBytes(project);
+  EXPECT_NE(written.find("\r\n     2     2\r\n" + source + "\r\n" + fresh + "\r\n"),
+            std::string::npos)
+      << written;
 }
 
 TEST_F(MainCommands, NoToTheProjectQuestionClosesWithoutSavingIt) {

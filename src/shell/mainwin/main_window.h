@@ -440,6 +440,9 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   void saveProjectWatches(const std::string& path);
   // Closing with a project open: false when the user cancels the close.
   bool offerProjectSave();
+  // Pages never saved are offered for saving before a project is written
+  // (one left unnamed stays out of it); false when the user cancelled.
+  bool saveUnnamedPagesForProject();
   // The bookmark buttons (set, go to) stay down while their digit bar shows.
   void setUpBookmarkButtons();
   // The hidden pod test buttons (made at their first use).

@@ -21,6 +21,7 @@
 #include "debugwin/watchdata.h"
 #include "link/pod_protocol.h"
 #include "peripherals/periphwins.h"
+#include "shell/editor/editor.h"
 #include "shell/editor/editorlink.h"
 #include "engine/ky_up.h"
 #include "shell/mainwin/base_form.h"
@@ -66,9 +67,14 @@ TConfigData TKYMAIN::gatherConfig() const {
   d.Header = Chip().ChipListHeader;
   d.SimulatorMode = Modes().SimulatorMode;
   d.OnTopFlags = Shell().OnTopFlags;
+  // A page never saved has no file to name: it stays out of the file.
   if (IEditorPages* ed = forms_.editor) {
-    for (int i = 1; i <= ed->PageCount(); ++i) d.EditorPages.push_back(ed->PagePath(i));
-    d.ActivePage = ed->PageCount() > 0 ? ed->ActivePageIndex() : 0;
+    for (int i = 1; i <= ed->PageCount(); ++i) {
+      const std::string path = ed->PagePath(i);
+      if (TKy_EDIT::IsUnnamedPath(QString::fromStdString(path))) continue;
+      d.EditorPages.push_back(path);
+      if (i == ed->ActivePageIndex()) d.ActivePage = static_cast<int>(d.EditorPages.size());
+    }
   }
   d.MainFileName = Shell().MainFileName;
   d.PreservedValues = Shell().PreservedValues;

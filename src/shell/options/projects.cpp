@@ -9,6 +9,7 @@
 #include "base/modes.h"
 #include "debugwin/kywatch.h"
 #include "debugwin/watchdata.h"
+#include "shell/editor/editor.h"
 #include "shell/editor/editorlink.h"
 #include "shell/mainwin/main_window.h"
 
@@ -22,6 +23,10 @@ const char kProjectFilter[] = "*.prj|*.prj|*.*|*.*";
 size_t LeafStart(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? 0 : slash + 1;
+}
+
+bool IsUnnamedPage(const std::string& path) {
+  return TKy_EDIT::IsUnnamedPath(QString::fromStdString(path));
 }
 
 }  // namespace
@@ -78,6 +83,7 @@ void TKYMAIN::SMenu_SaveProjectClick() {
     Dialogs().messageBox("Save File Error", "Error", MsgIcon::Error, MbCancel);
     return;
   }
+  if (!saveUnnamedPagesForProject()) return;
   Shell().ProjectFileName = name;
   WriteConfigFile(name);
   saveProjectWatches(ProjectWatchFileName(name));
@@ -90,6 +96,17 @@ void TKYMAIN::saveProjectWatches(const std::string& path) {
   if (auto* watch = forms_.view<TKy_WATCH>(ViewWatch)) watch->SaveWatchProperties(path);
 }
 
+bool TKYMAIN::saveUnnamedPagesForProject() {
+  IEditorPages* ed = forms_.editor;
+  if (!ed) return true;
+  std::vector<std::string> unnamed;
+  for (int i = 1; i <= ed->PageCount(); ++i)
+    if (IsUnnamedPage(ed->PagePath(i))) unnamed.push_back(ed->PagePath(i));
+  for (const std::string& page : unnamed)
+    if (!SaveModifiedFiles(page, 0)) return false;
+  return true;
+}
+
 // Closing with a project open asks to save it first: Yes saves it, No goes
 // on without saving, Cancel keeps the program open.
 bool TKYMAIN::offerProjectSave() {
@@ -99,6 +116,7 @@ bool TKYMAIN::offerProjectSave() {
                                                 MsgIcon::Information, MbYes | MbNo | MbCancel);
   if (answer == MsgResult::Cancel) return false;
   if (answer != MsgResult::Yes) return true;
+  if (!saveUnnamedPagesForProject()) return false;
   WriteConfigFile(project);
   saveProjectWatches(WatchSettings().WatchListFileName.empty()
                          ? ProjectWatchFileName(project)
