@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -424,6 +425,60 @@ TEST_F(MainCommands, SaveProjectAsksToSaveANewPageFirst) {
   ASSERT_EQ(prog->EditorPages()->PageCount(), 2);
   EXPECT_EQ(prog->EditorPages()->PagePath(1), source);
   EXPECT_EQ(prog->EditorPages()->PagePath(2), fresh + ".asm");
+}
+
+// A project moved to another folder with its files: the files are found
+// beside it (by name, or by their folders below the project's), the main
+// file with them, and a file found nowhere is named once the project is
+// open (its page left out).
+TEST_F(MainCommands, AMovedProjectFindsItsFilesBesideIt) {
+  QDir old(dir.filePath("old"));
+  ASSERT_TRUE(old.mkpath("src"));
+  const auto put = [](const QString& path, const char* text) {
+    test::WriteFileBytes(path.toStdString(), text);
+    return path.toStdString();
+  };
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(source), old.filePath("main.asm")));
+  ASSERT_TRUE(QFile::copy(dir.filePath("blink.inc"), old.filePath("blink.inc")));
+  const std::string main = old.filePath("main.asm").toStdString();
+  const std::string defs = put(old.filePath("src/defs.inc"), "; defs\r\n");
+  const std::string other = put(old.filePath("other.asm"), "; other\r\n");
+  for (const std::string& f : {other, main, defs}) ASSERT_TRUE(w().OpenSourceFile(f));
+  w().SetMainFile(main);
+  prog->EditorPages()->ActivatePage(2);
+  dialogs.answerFile(old.filePath("p1.prj").toStdString());
+  w().SMenu_SaveProjectClick();
+  w().SMenu_CloseAllClick();
+  // Moved (other.asm is lost on the way).
+  ASSERT_TRUE(QDir(dir.path()).rename("old", "new"));
+  QDir moved(dir.filePath("new"));
+  ASSERT_TRUE(QFile::remove(moved.filePath("other.asm")));
+  dialogs.clear();
+  dialogs.answerFile(moved.filePath("p1.prj").toStdString());
+  bool pagesInView = false;
+  dialogs.onMessage([&](const test::AskedMessage&) {
+    pagesInView = w().IsViewShowing(w().ViewForm(ViewEdit)) &&
+                  prog->EditorPages()->PageCount() == 2;
+    return MsgResult::Ok;
+  });
+  w().SMenu_OpenProjectClick();
+  dialogs.onMessage(nullptr);
+  EXPECT_TRUE(pagesInView) << "the message comes with the project open";
+  ASSERT_EQ(prog->EditorPages()->PageCount(), 2);
+  EXPECT_EQ(prog->EditorPages()->PagePath(1), moved.filePath("main.asm").toStdString());
+  EXPECT_EQ(prog->EditorPages()->PagePath(2), moved.filePath("src/defs.inc").toStdString());
+  EXPECT_EQ(prog->EditorPages()->ActivePageIndex(), 1) << "main.asm, active when saved";
+  EXPECT_EQ(Shell().MainFileName, moved.filePath("main.asm").toStdString());
+  EXPECT_NE(w().StatusText().find(Shell().MainFileName), std::string::npos) << w().StatusText();
+  EXPECT_TRUE(w().Action(TMenuItem::SMenu_Assemble)->isEnabled());
+  EXPECT_TRUE(w().Action(TMenuItem::SMenu_AssembleDebug)->isEnabled());
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_EQ(dialogs.messages()[0].text, "File not Found!!\n" + other);
+  EXPECT_EQ(dialogs.messages()[0].buttons, unsigned(MbOk));
+  EXPECT_EQ(dialogs.messages()[0].icon, MsgIcon::Warning);
+  // It builds where it now is.
+  w().SMenu_AssembleDebugClick();
+  EXPECT_EQ(Modes().DebugMode, 1);
 }
 
 TEST_F(MainCommands, OpenProjectStopsWhenTheSaveQuestionIsCancelled) {

@@ -92,6 +92,13 @@ std::string ProjectWatchFileName(const std::string& project);
 // name without an extension; false for any other extension than "prj" (in
 // any letter case).
 bool ProjectFileNameFor(const std::string& chosen, std::string& name);
+// The files a project names (its pages, its main file, its last image), each
+// at its stored path or, for a project moved with its files, found in the
+// project's folder (by its name, or by its path below that folder). Gives
+// the pages and the main file that were found nowhere; such a page is left
+// out of the project's pages.
+std::vector<std::string> FindProjectFiles(TConfigData& project, const TConfigParse& read,
+                                          const std::string& projectFolder);
 // "Checksum = 0x" and four upper-case hex digits.
 std::string CheckSumCaption(uint16_t checksum);
 void ResetShell();
@@ -249,7 +256,11 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   // False when the file could not be written ("Can't save Configuration!").
   bool WriteConfigFile(const std::string& path);
   bool writeFirstConfigFile(const std::string& path, const std::string& text);
-  void ReadConfigFile(const std::string& path);
+  // Given lostProjectFiles, the file is a project's: the files it names are
+  // taken from beside it when they are not at their stored paths, and those
+  // found nowhere are given back.
+  void ReadConfigFile(const std::string& path,
+                      std::vector<std::string>* lostProjectFiles = nullptr);
   // Kymain.cfg read at the first activation.
   void readStartConfigFile();
   void SMenu_SaveConfigClick();

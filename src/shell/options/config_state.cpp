@@ -300,7 +300,8 @@ void TKYMAIN::podShowMode(const std::string& text, int position, int lock) {
   up->PodLock(static_cast<uint8_t>(lock));
 }
 
-void TKYMAIN::ReadConfigFile(const std::string& path) {
+void TKYMAIN::ReadConfigFile(const std::string& path,
+                             std::vector<std::string>* lostProjectFiles) {
   std::string text;
   if (!FileExists(path)) {
     // The first start: a file from the current state, with the plain font.
@@ -316,6 +317,7 @@ void TKYMAIN::ReadConfigFile(const std::string& path) {
   TConfigData d = gatherConfig();
   const TConfigParse p = ParseConfigText(text, Chip().ChipListHeader, d);
   if (p.VersionMatched) {
+    if (lostProjectFiles) *lostProjectFiles = FindProjectFiles(d, p, FolderOf(path));
     for (int s = 0; s < p.StepsRead; ++s) applyConfigSection(s, d);
     optionsChanged();
     if (!afterConfigRead(p.Has(CfgOutput) ? d.SimulatorMode : Modes().SimulatorMode)) return;

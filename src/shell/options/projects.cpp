@@ -3,6 +3,8 @@
 // the editor's pages and the settings with the project's; Save Project
 // writes both files; closing the program offers to save an open project.
 #include <QAction>
+#include <QFileInfo>
+#include <algorithm>
 
 #include "base/dialogs.h"
 #include "base/lang.h"
@@ -25,8 +27,26 @@ size_t LeafStart(const std::string& path) {
   return slash == std::string::npos ? 0 : slash + 1;
 }
 
+bool FileExists(const std::string& path) {
+  return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
+}
+
 bool IsUnnamedPage(const std::string& path) {
   return TKy_EDIT::IsUnnamedPath(QString::fromStdString(path));
+}
+
+// The file at its stored path, else in the project's folder by its name,
+// then by ever more of its stored folders below the project's; empty when
+// none is there.
+std::string FindBeside(const std::string& stored, const std::string& folder) {
+  if (stored.empty() || FileExists(stored)) return stored;
+  const std::string rooted = stored.front() == '/' ? stored : "/" + stored;
+  for (size_t tail = rooted.rfind('/'); tail != std::string::npos;
+       tail = tail == 0 ? std::string::npos : rooted.rfind('/', tail - 1)) {
+    const std::string there = folder + rooted.substr(tail);
+    if (FileExists(there)) return there;
+  }
+  return std::string();
 }
 
 }  // namespace
@@ -49,6 +69,44 @@ bool ProjectFileNameFor(const std::string& chosen, std::string& name) {
   return true;
 }
 
+std::vector<std::string> FindProjectFiles(TConfigData& d, const TConfigParse& read,
+                                          const std::string& projectFolder) {
+  std::vector<std::string> lost;
+  const auto lose = [&lost](const std::string& path) {
+    if (std::find(lost.begin(), lost.end(), path) == lost.end()) lost.push_back(path);
+  };
+  if (read.Has(CfgEditorFiles)) {
+    // A page found nowhere is left out; the active page stays the active one.
+    std::vector<std::string> pages;
+    int active = 0;
+    for (size_t i = 0; i < d.EditorPages.size(); ++i) {
+      const std::string found = FindBeside(d.EditorPages[i], projectFolder);
+      if (found.empty()) {
+        lose(d.EditorPages[i]);
+        continue;
+      }
+      pages.push_back(found);
+      if (static_cast<int>(i) + 1 == d.ActivePage) active = static_cast<int>(pages.size());
+    }
+    d.EditorPages = std::move(pages);
+    d.ActivePage = active;
+  }
+  if (read.Has(CfgMainFile) && !d.MainFileName.empty()) {
+    const std::string found = FindBeside(d.MainFileName, projectFolder);
+    if (found.empty())
+      lose(d.MainFileName);
+    else
+      d.MainFileName = found;
+  }
+  // The last image is a build's output: taken from beside the project when
+  // it is there, else forgotten as any image that is gone.
+  if (read.Has(CfgProgrammerFile)) {
+    const std::string image = FindBeside(d.LastProgrammerFile, projectFolder);
+    if (!image.empty()) d.LastProgrammerFile = image;
+  }
+  return lost;
+}
+
 void TKYMAIN::SMenu_OpenProjectClick() {
   auto path = Dialogs().openFileName(LangTextUtf8(lt::MenuOpenProject), Shell().FileDialogFolder,
                                      kProjectFilter);
@@ -59,7 +117,8 @@ void TKYMAIN::SMenu_OpenProjectClick() {
     if (!SaveModifiedFiles(std::string(), 0)) return;
     if (forms_.editor) forms_.editor->CloseAllPages();
     SetNoFileState(1);
-    ReadConfigFile(*path);
+    std::vector<std::string> lost;
+    ReadConfigFile(*path, &lost);
     if (forms_.editor && forms_.editor->PageCount() > 0) {
       ShowView(ViewEdit, 1);
       SetNoFileState(0);
@@ -68,6 +127,11 @@ void TKYMAIN::SMenu_OpenProjectClick() {
     Shell().ProjectFileName = *path;
     WatchSettings().WatchListFileName = ProjectWatchFileName(*path);
     SetCheckSumText(CheckSumCaption(Shell().CodeChecksum));
+    if (!lost.empty()) {
+      std::string text = "File not Found!!";
+      for (const std::string& file : lost) text += "\n" + file;
+      Dialogs().messageBox(text, "Kyvor-IDE", MsgIcon::Warning, MbOk);
+    }
   }
   SetSimulatorMode(Modes().SimulatorMode);
   Ky_Lang().SetLanguage(LangState().LanguageIndex);
