@@ -1231,7 +1231,7 @@ bool ReadChipSummary(const std::string& fileName, TChipSummary& summary) {
   std::vector<std::string> lines;
   if (path.empty() || !ReadLines(path, lines)) return false;
   uint16_t pending = kNone;
-  bool haveName = false, haveId = false, haveRom = false;
+  bool haveName = false, haveId = false, haveRom = false, haveDevice = false;
   for (const auto& line : lines) {
     const TLineRecord r = SplitChipLine(line);
     const std::string f4 = GetField(r, OperandField(1));
@@ -1253,6 +1253,9 @@ bool ReadChipSummary(const std::string& fileName, TChipSummary& summary) {
         summary.RomWords = RomWordsOf(n);
       }
       haveRom = true;
+    } else if (pending == kDevice && !haveDevice) {
+      summary.ShortLayout = ParseNumber(f4, n) && (n & 0xFF) == 3;
+      haveDevice = true;
     }
     pending = kNone;
   }

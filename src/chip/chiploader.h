@@ -82,11 +82,14 @@ namespace kyvor {
 // What the programmer layout's chip table shows of one chip file: the first
 // data line after "#PRODUCT" (name), after "#ID" (code) and after "#ROM" (word
 // count as the loader takes it: below 256, negative included, means 4096, more
-// than 32768 is 32768). False when the file is not in the include folder.
+// than 32768 is 32768), and whether the first after "#DEVICE" is 3 (the
+// chip's short information layout, DeviceKind3). False when the file is not
+// in the include folder.
 struct TChipSummary {
   std::string ProductName;
   uint16_t ChipId = 0;
   uint32_t RomWords = kDefaultRomWords;
+  bool ShortLayout = false;
 };
 bool ReadChipSummary(const std::string& fileName, TChipSummary& summary);
 

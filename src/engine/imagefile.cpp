@@ -10,44 +10,49 @@
 
 namespace kyvor {
 
-uint32_t ImageProgramBytes() { return ProgramBytesOf(Chip().ChipRomWords); }
-
-uint32_t ProgramBytesOf(uint32_t romWords) { return romWords / 256 * 512u; }
-
-int ImageBlockWords(const TChipConfig& chip) {
-  return chip.DeviceKind3 == 1 ? infoword::ImageWords : infoaltword::ImageWords;
+TImageShape ImageShapeOf(uint32_t romWords, bool shortLayout) {
+  TImageShape s;
+  s.ProgramBytes = romWords / 256 * 512u;
+  s.BlockWords = shortLayout ? infoword::ImageWords : infoaltword::ImageWords;
+  s.ChipIdWord = shortLayout ? infoword::ChipId : infoaltword::ChipId;
+  s.ChecksumWord = shortLayout ? infoword::CodeChecksum : infoaltword::CodeChecksum;
+  return s;
 }
 
-bool ImageFileSizeOk(const std::string& path, uint32_t programBytes) {
+TImageShape ImageShape(const TChipConfig& chip) {
+  return ImageShapeOf(chip.ChipRomWords, chip.DeviceKind3 == 1);
+}
+
+uint32_t ImageProgramBytes() { return ImageShape(Chip()).ProgramBytes; }
+
+bool ImageFileHasShape(const std::string& path, const TImageShape& shape) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return false;
   const auto size = std::filesystem::file_size(path, ec);
-  return !ec && size == uint64_t(programBytes) + kImageBlockBytes;
+  return !ec && size == shape.FileBytes();
 }
 
-bool ReadImageChipId(const std::string& path, uint16_t& id) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < std::streamoff(kImageChipIdFromEnd)) return false;
-  in.seekg(size - std::streamoff(kImageChipIdFromEnd));
+std::optional<uint16_t> ReadImageBlockWord(const std::string& path, const TImageShape& shape,
+                                           uint32_t word) {
+  if (word >= shape.BlockWords || !ImageFileHasShape(path, shape)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(std::streamoff(shape.BlockOffset(word)));
   char b[2];
-  if (!in.read(b, 2)) return false;
-  id = uint16_t(uint8_t(b[0]) << 8 | uint8_t(b[1]));
-  return true;
+  if (!in || !in.read(b, 2)) return std::nullopt;
+  return uint16_t(uint8_t(b[0]) << 8 | uint8_t(b[1]));
 }
 
 bool WriteImageFile(const TKy_UP& up, const std::string& path) {
-  const uint32_t words = ImageProgramBytes() / 2;
+  const TImageShape shape = ImageShape(Chip());
   const auto block = up.Info.Layout(Chip());
   std::vector<char> bytes;
-  bytes.reserve(2 * (words + size_t(ImageBlockWords(Chip()))));
+  bytes.reserve(size_t(shape.FileBytes()));
   auto put = [&](uint16_t w) {
     bytes.push_back(char(w >> 8));
     bytes.push_back(char(w & 0xFF));
   };
-  for (uint32_t a = 0; a < words; ++a) put(up.GetOpcode(a));
-  for (int k = 0; k < ImageBlockWords(Chip()); ++k) put(block[size_t(k)]);
+  for (uint32_t a = 0; a < shape.ProgramBytes / 2; ++a) put(up.GetOpcode(a));
+  for (uint32_t k = 0; k < shape.BlockWords; ++k) put(block[size_t(k)]);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   return out && out.write(bytes.data(), std::streamsize(bytes.size())) && out.flush();
 }

@@ -182,8 +182,11 @@ TEST(ChipSummaryTest, NameIdAndRomOfEachShippedChip) {
   EXPECT_EQ(s.ProductName, "KY08A16");
   EXPECT_EQ(s.ChipId, 0x0A16);
   EXPECT_EQ(s.RomWords, 16384u);
+  EXPECT_FALSE(s.ShortLayout) << "#DEVICE 2";
   ASSERT_TRUE(ReadChipSummary("qn08a4.inc", s));
   EXPECT_EQ(s.ChipId, 0x71);
+  ASSERT_TRUE(ReadChipSummary("QR08B2.INC", s));
+  EXPECT_TRUE(s.ShortLayout) << "#DEVICE 3";
   EXPECT_FALSE(ReadChipSummary("NONE.INC", s));
   EXPECT_TRUE(ChipFileHasHaoLine("QN08A4.INC"));
   EXPECT_FALSE(ChipFileHasHaoLine("KY08A16.INC"));

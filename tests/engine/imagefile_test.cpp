@@ -1,7 +1,7 @@
 // The binary image file: Save Hex writes the program words and the
 // information block high byte first, in the size the programmer's download
-// accepts for the short layout; the size check and the chip id at the file's
-// length - 38.
+// accepts for the chip's layout; the shape check and the chip id where the
+// build writes it (block word 109 of the short layout, 764 of the long one).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,10 +58,9 @@ TEST_F(ImageFileTest, TheShortLayoutImageHoldsTheProgramThen256BlockWordsHighByt
   EXPECT_EQ(b[b.size() - 2], 0xB0);
   EXPECT_EQ(b[b.size() - 1], 0xFF);  // word 255
   // What the download takes from it.
-  EXPECT_TRUE(ImageFileSizeOk(path("a.hex"), ImageProgramBytes()));
-  uint16_t id = 0;
-  ASSERT_TRUE(ReadImageChipId(path("a.hex"), id));
-  EXPECT_EQ(id, 0xB000 + 237);
+  EXPECT_TRUE(ImageFileHasShape(path("a.hex"), ImageShape(Chip())));
+  EXPECT_EQ(ReadImageChipId(path("a.hex"), ImageShape(Chip())), 0x0B02);
+  EXPECT_FALSE(ImageFileHasShape(path("a.hex"), ImageShapeOf(2048, false)));
 }
 
 TEST_F(ImageFileTest, TheLongLayoutImageHoldsThe768WordsOfItsBlock) {
@@ -72,7 +71,10 @@ TEST_F(ImageFileTest, TheLongLayoutImageHoldsThe768WordsOfItsBlock) {
   ASSERT_EQ(b.size(), 2048u * 2 + 1536u);
   EXPECT_EQ(b[b.size() - 2], 0x02);
   EXPECT_EQ(b[b.size() - 1], 0xFF);  // word 767
-  EXPECT_FALSE(ImageFileSizeOk(path("b.hex"), ImageProgramBytes()));
+  // The download takes it whole, its chip id from block word 764.
+  EXPECT_TRUE(ImageFileHasShape(path("b.hex"), ImageShape(Chip())));
+  EXPECT_EQ(ReadImageChipId(path("b.hex"), ImageShape(Chip())), 764);
+  EXPECT_FALSE(ImageFileHasShape(path("b.hex"), ImageShapeOf(2048, true)));
 }
 
 TEST_F(ImageFileTest, SaveReplacesAnOlderLongerFile) {
@@ -83,27 +85,43 @@ TEST_F(ImageFileTest, SaveReplacesAnOlderLongerFile) {
   EXPECT_FALSE(WriteImageFile(up_, (dir_ / "no" / "such" / "d.hex").string()));
 }
 
-TEST_F(ImageFileTest, TheSizeCheckWantsTheExactLengthOfAnExistingFile) {
-  std::ofstream(path("e.hex"), std::ios::binary) << std::string(4096 + 511, '\0');
-  EXPECT_FALSE(ImageFileSizeOk(path("e.hex"), 4096));
-  std::ofstream(path("e.hex"), std::ios::binary | std::ios::app) << '\0';
-  EXPECT_TRUE(ImageFileSizeOk(path("e.hex"), 4096));
-  EXPECT_FALSE(ImageFileSizeOk(path("missing.hex"), 4096));
-  EXPECT_FALSE(ImageFileSizeOk(dir_.string(), 4096)) << "a folder is no image";
+TEST_F(ImageFileTest, TheShapeOfEachLayout) {
+  const TImageShape s = ImageShapeOf(2048, true);
+  EXPECT_EQ(s.FileBytes(), 4096u + 512u);
+  EXPECT_EQ(s.FileBytes() - s.BlockOffset(s.ChipIdWord), 294u) << "word 109 of 256";
+  EXPECT_EQ(s.ChecksumWord, 123u);
+  const TImageShape l = ImageShapeOf(8192, false);
+  EXPECT_EQ(l.FileBytes(), 17920u) << "an 8K chip's image";
+  EXPECT_EQ(l.FileBytes() - l.BlockOffset(l.ChipIdWord), 8u) << "word 764 of 768";
+  EXPECT_EQ(l.ChecksumWord, 765u);
+  EXPECT_EQ(ImageShapeOf(300, true).ProgramBytes, 512u) << "whole pages";
 }
 
-TEST_F(ImageFileTest, TheChipIdOfAShortFileIsNotRead) {
-  std::ofstream(path("f.hex"), std::ios::binary) << std::string(37, '\x11');
-  uint16_t id = 7;
-  EXPECT_FALSE(ReadImageChipId(path("f.hex"), id));
-  EXPECT_EQ(id, 7);
-  std::string exact(38, '\0');
-  exact[0] = '\x0B';
-  exact[1] = '\x02';
-  std::ofstream(path("g.hex"), std::ios::binary) << exact;
-  ASSERT_TRUE(ReadImageChipId(path("g.hex"), id));
-  EXPECT_EQ(id, 0x0B02);
-  EXPECT_FALSE(ReadImageChipId(path("missing.hex"), id));
+TEST_F(ImageFileTest, TheShapeCheckWantsTheExactLengthOfAnExistingFile) {
+  const TImageShape shape = ImageShapeOf(2048, true);
+  std::ofstream(path("e.hex"), std::ios::binary) << std::string(4096 + 511, '\0');
+  EXPECT_FALSE(ImageFileHasShape(path("e.hex"), shape));
+  std::ofstream(path("e.hex"), std::ios::binary | std::ios::app) << '\0';
+  EXPECT_TRUE(ImageFileHasShape(path("e.hex"), shape));
+  std::ofstream(path("e.hex"), std::ios::binary | std::ios::app) << '\0';
+  EXPECT_FALSE(ImageFileHasShape(path("e.hex"), shape));
+  EXPECT_FALSE(ImageFileHasShape(path("missing.hex"), shape));
+  EXPECT_FALSE(ImageFileHasShape(dir_.string(), shape)) << "a folder is no image";
+}
+
+TEST_F(ImageFileTest, TheChipIdIsReadOnlyFromAFileOfTheShape) {
+  const TImageShape shape = ImageShapeOf(256, false);
+  std::string bytes(shape.FileBytes(), '\x11');
+  bytes[shape.BlockOffset(shape.ChipIdWord)] = '\x0B';
+  bytes[shape.BlockOffset(shape.ChipIdWord) + 1] = '\x02';
+  std::ofstream(path("g.hex"), std::ios::binary) << bytes;
+  EXPECT_EQ(ReadImageChipId(path("g.hex"), shape), 0x0B02);
+  EXPECT_EQ(ReadImageChecksum(path("g.hex"), shape), 0x1111);
+  EXPECT_EQ(ReadImageBlockWord(path("g.hex"), shape, 768), std::nullopt) << "past the block";
+  EXPECT_EQ(ReadImageChipId(path("g.hex"), ImageShapeOf(256, true)), std::nullopt);
+  std::ofstream(path("g.hex"), std::ios::binary | std::ios::app) << '\0';
+  EXPECT_EQ(ReadImageChipId(path("g.hex"), shape), std::nullopt) << "one byte long";
+  EXPECT_EQ(ReadImageChipId(path("missing.hex"), shape), std::nullopt);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QLabel>
 
+#include "base/outputfile.h"
 #include "shell/programmer/programmer_commands.h"
 #include "support/file_bytes.h"
 #include "support/programmer_session.h"
@@ -200,25 +201,25 @@ TEST_F(ProgrammerImage, AChipBeyondTheHeaderIsRefusedBeforeThePodIsTaken) {
   EXPECT_EQ(Shell().CodeChecksum, 0x1111);
   EXPECT_TRUE(main().IsViewShowing(&err()));
   EXPECT_EQ(busyWidth(), 10);
-  // KY08A16 downloads with the short header at 0x8000, just above its program.
+  // KY08A16's image, as the build writes it, has the long header, which lies
+  // at 0x4000 within its 16,384 program words: refused as F4 refuses it.
   selectChip("KY08A16");
-  header[237] = Chip().ChipId;
-  dialogs.answer(MsgResult::No);
-  const std::string fits = downLoad(writeImage("a16.hex", imageWords(), header));
-  EXPECT_EQ(lines().back(), fits + "   Download OK");
-  EXPECT_EQ(writer().FlashWords(0, words()), imageWords());
+  err().ClearErrors();
+  const std::string a16 = downLoad(writeChipImage("a16.hex", Chip().ChipId));
+  EXPECT_EQ(labelled(), (Lines{"ERROR|Chip ROM too large for the Programmer !!",
+                               "Fail|" + a16 + "   Download Fail !!!"}));
+  EXPECT_TRUE(writer().Erased.empty());
+  EXPECT_EQ(Chip().ChipProductName, "KY08A16");
 }
 
 TEST_F(ProgrammerImage, TheFileChoosesTheChip) {
-  auto header = imageHeader();
-  header[237] = 0x0A16;
-  dialogs.answer(MsgResult::No);
-  const std::string a16 = downLoad(writeImage("a16.hex", wordsOf(16384), header));
-  EXPECT_EQ(Chip().ChipProductName, "KY08A16");
-  EXPECT_EQ(lastLine(), a16 + "   Download OK");
-  // 0 and 0xFFFF change nothing.
+  selectChip("QR08A1");
+  const std::string a1 = writeChipImage("a1.hex", Chip().ChipId);
   selectChip("QR08B2");
-  header[237] = 0x7777;
+  downLoad(a1);
+  EXPECT_EQ(Chip().ChipProductName, "QR08A1");
+  EXPECT_EQ(lastLine(), a1 + "   Download OK");
+  // 0 and 0xFFFF change nothing.
   dialogs.answerFile(std::nullopt);
   Shell().ImageFileChipId = 0x7777;
   selectChip("QN08A4");
@@ -226,10 +227,8 @@ TEST_F(ProgrammerImage, TheFileChoosesTheChip) {
   m.SMenu_DownLoadClick();  // cancelled: the chip stays
   EXPECT_EQ(Chip().ChipProductName, "QN08A4");
   for (uint16_t id : {0x0000, 0xFFFF}) {
-    auto h = imageHeader();
-    h[237] = id;
     selectChip("QR08B2");
-    downLoad(writeImage("none.hex", imageWords(), h));
+    downLoad(writeChipImage("none.hex", id));
     EXPECT_EQ(Chip().ChipProductName, "QR08B2") << id;
   }
 }
@@ -237,12 +236,15 @@ TEST_F(ProgrammerImage, TheFileChoosesTheChip) {
 // The file's length is checked against the chip its id selects, before the
 // chip is switched or anything is sent.
 TEST_F(ProgrammerImage, TheLengthIsThatOfTheFilesChip) {
+  selectChip("QR08A1");
+  const auto a1Block = imageBlock();
   selectChip("QN08A4");
   openLink();
-  auto header = imageHeader();
-  header[237] = 0x0A01;  // QR08A1: 8,192 words
-  downLoad(writeImage("a1.hex", imageWords(), header));
-  EXPECT_EQ(dialogs.messageTexts(), (Lines{"Download File Length  Error , Please check !!"}));
+  // QN08A4's program with QR08A1's block (8,192 words): the length is the
+  // selected chip's, the chip named has another.
+  const std::string a1 = writeImage("a1.hex", imageWords(), a1Block);
+  downLoad(a1);
+  EXPECT_EQ(dialogs.messageTexts(), (Lines{"Chip does not match !!"}));
   EXPECT_EQ(Chip().ChipProductName, "QN08A4");
   EXPECT_TRUE(lines().empty());
   EXPECT_EQ(count("F9 AC"), 0);
@@ -252,11 +254,12 @@ TEST_F(ProgrammerImage, TheLengthIsThatOfTheFilesChip) {
   EXPECT_EQ(busyWidth(), 10);
   // The whole 8K image goes in, and QR08A1 is selected.
   dialogs.clear();
-  dialogs.answer(MsgResult::No);
-  const std::string a1 = downLoad(writeImage("a1-8k.hex", wordsOf(8192), header));
+  const std::string a1k8 = downLoad(writeImage("a1-8k.hex", wordsOf(8192), a1Block));
+  EXPECT_TRUE(dialogs.messages().empty()) << "no protect question for the long layout";
   EXPECT_EQ(Chip().ChipProductName, "QR08A1");
-  EXPECT_EQ(lastLine(), a1 + "   Download OK");
+  EXPECT_EQ(lastLine(), a1k8 + "   Download OK");
   EXPECT_EQ(writer().FlashWords(0, 8192), wordsOf(8192));
+  EXPECT_EQ(writer().FlashWords(0x4000, 768), a1Block) << "the long header";
 }
 
 // An id that no chip file carries says so; the chip stays, nothing is sent,
@@ -264,19 +267,131 @@ TEST_F(ProgrammerImage, TheLengthIsThatOfTheFilesChip) {
 TEST_F(ProgrammerImage, AFileOfAnUnknownChipIsRefused) {
   selectChip("QN08A4");
   openLink();
-  auto header = imageHeader();
-  header[237] = 0x7777;
-  downLoad(writeImage("unknown.hex", imageWords(), header));
+  downLoad(writeChipImage("unknown.hex", 0x7777));
   EXPECT_EQ(dialogs.messageTexts(), (Lines{"Can not be found Chip ID!!"}));
   EXPECT_EQ(Chip().ChipProductName, "QN08A4");
   EXPECT_EQ(count("F9 AC"), 0);
   EXPECT_TRUE(writer().Erased.empty());
   dialogs.clear();
-  dialogs.answer(MsgResult::No);
-  const std::string a4 = downLoad(writeImage("a4.hex", imageWords(), imageHeader()));
-  EXPECT_EQ(dialogs.messageTexts(), (Lines{"Source Code hadn't been protected,  Protect ?"}));
+  const std::string a4 = downLoad(writeChipImage("a4.hex", Chip().ChipId));
+  EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messageTexts().front();
   EXPECT_EQ(Chip().ChipProductName, "QN08A4");
   EXPECT_EQ(lastLine(), a4 + "   Download OK");
+}
+
+// The image that this program builds for a chip is the one DownLoad takes.
+class ProgrammerBuiltImage : public ProgrammerImage,
+                             public ::testing::WithParamInterface<const char*> {
+ protected:
+  // The chip's example (blink08b.asm on the K08B chips) built without a
+  // download; the path of its image.
+  std::string buildExample() {
+    const QString example = Chip().CoreVariant == 1 ? "blink08b.asm" : "blink.asm";
+    for (const QString& f : {example, QString("blink.inc")}) {
+      QFile::remove(dir.filePath(f));
+      EXPECT_TRUE(QFile::copy(QString(KYVOR_DATA_DIR) + "/examples/" + f, dir.filePath(f)));
+    }
+    const std::string source = dir.filePath(example).toStdString();
+    EXPECT_TRUE(main().OpenSourceFile(source));
+    main().SetMainFile(source);
+    main().SMenu_AssembleClick();
+    return OutputFileName(OutBinaryFile);
+  }
+};
+
+TEST_P(ProgrammerBuiltImage, TheBuiltImageIsDownloadedToItsChip) {
+  selectChip(GetParam());
+  const std::string image = buildExample();
+  ASSERT_TRUE(QFile::exists(QString::fromStdString(image))) << lastLine();
+  openLink();
+  err().ClearErrors();
+  dialogs.answer(MsgResult::No);  // the short layout asks about protection
+  downLoad(image);
+  EXPECT_EQ(lastLine(), image + "   Download OK");
+  EXPECT_EQ(Chip().ChipProductName, GetParam()) << "the chip stays";
+  for (const AskedMessage& m : dialogs.messages())
+    EXPECT_EQ(m.text, "Source Code hadn't been protected,  Protect ?");
+  EXPECT_EQ(writer().FlashWords(0, words()), fileWords(image, words()));
+  EXPECT_EQ(writer().FlashWord(0xFFE4), Chip().ChipId) << "the record names the chip";
+  EXPECT_EQ(Shell().LastProgrammerFile, image);
+  EXPECT_TRUE(pod.Violations.empty());
+  // A byte short or long: the length message, and nothing is sent.
+  const std::string bytes = ReadFileBytes(image);
+  const std::string other = dir.filePath("other.hex").toStdString();
+  for (const std::string& b : {bytes.substr(0, bytes.size() - 1), bytes + '\0'}) {
+    dialogs.clear();
+    pod.ClearLog();
+    writer().Erased.clear();
+    WriteFileBytes(other, b);
+    downLoad(other);
+    EXPECT_EQ(dialogs.messageTexts(), (Lines{"Download File Length  Error , Please check !!"}))
+        << b.size() << " bytes";
+    EXPECT_EQ(count("AA"), 0);
+    EXPECT_TRUE(writer().Erased.empty());
+    EXPECT_EQ(Chip().ChipProductName, GetParam());
+    EXPECT_EQ(Shell().LastProgrammerFile, image);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ChipsTheWriterTakes, ProgrammerBuiltImage,
+                         ::testing::Values("QN08A2", "QN08A4", "QR08A1", "QR08B1", "QR08B2"));
+
+// KY08A16's program reaches its long header's place, QR08A3's the short
+// header's: their images are refused as too large, as F4 refuses them.
+TEST_F(ProgrammerBuiltImage, TheBuiltImageOfAChipBeyondTheHeaderIsRefusedAsTooLarge) {
+  for (const char* name : {"KY08A16", "QR08A3"}) {
+    selectChip(name);
+    const std::string image = buildExample();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(image))) << name;
+    openLink();
+    downLoad(image);
+    EXPECT_EQ(labelled(), (Lines{"ERROR|Chip ROM too large for the Programmer !!",
+                                 "Fail|" + image + "   Download Fail !!!"}))
+        << name;
+    EXPECT_EQ(Chip().ChipProductName, name);
+    EXPECT_TRUE(writer().Erased.empty()) << name;
+    EXPECT_EQ(count("AA"), 0) << name;
+  }
+}
+
+// An image of the selected chip's length that names another chip, of
+// another length: it does not match; nothing is sent, the chip and the
+// status label stay.
+TEST_F(ProgrammerImage, AnImageNamingAChipOfAnotherLengthDoesNotMatch) {
+  const std::string last = writeImage("last.hex", imageWords(), imageHeader());
+  Shell().LastProgrammerFile = last;
+  main().FormActivate();
+  ASSERT_EQ(main().StatusText(), last);
+  openLink();
+  downLoad(writeChipImage("b1.hex", 0x0B01));  // QR08B1: 2,048 words
+  EXPECT_EQ(dialogs.messageTexts(), (Lines{"Chip does not match !!"}));
+  EXPECT_EQ(Chip().ChipProductName, "QR08B2");
+  EXPECT_EQ(count("F9 AC"), 0);
+  EXPECT_EQ(count("AA"), 0);
+  EXPECT_TRUE(writer().Erased.empty());
+  EXPECT_EQ(Shell().LastProgrammerFile, last);
+  EXPECT_EQ(main().StatusText(), last);
+  // So does an id of no chip file.
+  dialogs.clear();
+  downLoad(writeChipImage("none.hex", 0x7777));
+  EXPECT_EQ(dialogs.messageTexts(), (Lines{"Can not be found Chip ID!!"}));
+  EXPECT_EQ(main().StatusText(), last);
+}
+
+// An erased id (0xFFFF) names no chip, as 0 does: the image is for the chip
+// selected and goes in.
+TEST_F(ProgrammerImage, AnImageWithAnErasedIdIsDownloadedToTheChipSelected) {
+  for (uint16_t id : {0x0000, 0xFFFF}) {
+    dialogs.clear();
+    err().ClearErrors();
+    dialogs.answer(MsgResult::No);
+    const std::string path = downLoad(writeChipImage("erased.hex", id));
+    EXPECT_EQ(dialogs.messageTexts(), (Lines{"Source Code hadn't been protected,  Protect ?"}))
+        << id;
+    EXPECT_EQ(lastLine(), path + "   Download OK") << id;
+    EXPECT_EQ(Chip().ChipProductName, "QR08B2") << id;
+    EXPECT_EQ(writer().FlashWords(0, words()), imageWords()) << id;
+  }
 }
 
 TEST_F(ProgrammerImage, ABusyWriterFailsTheDownload) {

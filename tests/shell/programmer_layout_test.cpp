@@ -23,13 +23,6 @@ using Lines = std::vector<std::string>;
 
 class ProgrammerLayout : public ProgrammerSession {
  protected:
-  std::vector<uint16_t> fileWords(const std::string& path, size_t n) {
-    const std::string b = ReadFileBytes(path);
-    std::vector<uint16_t> w;
-    for (size_t i = 0; i < n && 2 * i + 1 < b.size(); ++i)
-      w.push_back(uint16_t(uint8_t(b[2 * i]) << 8 | uint8_t(b[2 * i + 1])));
-    return w;
-  }
   // The first 16 words of an image file as the dump grid shows them.
   std::string firstRow(const std::string& path) {
     std::string s;

@@ -123,8 +123,25 @@ class ProgrammerSession : public ::testing::Test {
     h[infoword::Acm] = 0;
     h[infoword::CodeChecksum] = checksum;
     h[infoword::Protect] = protect;
-    h[237] = Chip().ChipId;  // where the download reads the image's chip id
     return h;
+  }
+  // The block of an image of the selected chip as the build writes it: the
+  // short layout's header above, or the long layout's 768 words with the chip
+  // id, checksum and protect word in their places.
+  std::vector<uint16_t> imageBlock(uint16_t checksum = 0xC0DE) const {
+    if (Chip().DeviceKind3 == 1) return imageHeader(checksum);
+    std::vector<uint16_t> b(infoaltword::ImageWords);
+    for (size_t k = 0; k < b.size(); ++k) b[k] = uint16_t(0x4400 + k);
+    b[infoaltword::ChipId] = Chip().ChipId;
+    b[infoaltword::CodeChecksum] = checksum;
+    b[infoaltword::Protect] = 0xFFFF;
+    return b;
+  }
+  // An image file of the selected chip, its chip id made `id`.
+  std::string writeChipImage(const std::string& name, uint16_t id) {
+    auto block = imageBlock();
+    block[Chip().DeviceKind3 == 1 ? infoword::ChipId : infoaltword::ChipId] = id;
+    return writeImage(name, imageWords(), block);
   }
   std::string writeImage(const std::string& name, const std::vector<uint16_t>& program,
                          const std::vector<uint16_t>& header) {
@@ -133,6 +150,14 @@ class ProgrammerSession : public ::testing::Test {
     for (const auto* v : {&program, &header})
       for (uint16_t w : *v) out << char(w >> 8) << char(w & 0xFF);
     return path;
+  }
+  // The first `n` words of a file, high byte first.
+  static std::vector<uint16_t> fileWords(const std::string& path, size_t n) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint16_t> w;
+    char b[2];
+    while (w.size() < n && in.read(b, 2)) w.push_back(uint16_t(uint8_t(b[0]) << 8 | uint8_t(b[1])));
+    return w;
   }
   // The writer's image memory holding an image of the selected chip, with
   // its record (start, word count, chip id), as a download leaves it.

@@ -111,7 +111,7 @@ std::vector<TChipTableEntry> ReadChipTable() {
     if (int(table.size()) >= kChipTableCapacity) break;
     TChipSummary s;
     if (!ReadChipSummary(e.FileName, s)) continue;
-    table.push_back({s.ProductName, s.ChipId, s.RomWords});
+    table.push_back({s.ProductName, s.ChipId, s.RomWords, s.ShortLayout});
   }
   return table;
 }
@@ -226,8 +226,12 @@ void TKyProgrammer::Display(const std::string& text) {
   if (up().WriterCheckIdentity()) up().PodLcdWriteText(0, DisplayText(text));
 }
 
+// The image file for the selected chip; its record carries the image's own
+// code checksum.
 TWriterDownload TKyProgrammer::download(const std::string& path) const {
-  return {path, ImageProgramBytes(), Chip().SbmAddress, Chip().ChipId, Shell().CodeChecksum};
+  const TImageShape shape = ImageShape(Chip());
+  return {path, shape.ProgramBytes, Chip().SbmAddress, Chip().ChipId,
+          ReadImageChecksum(path, shape).value_or(0)};
 }
 
 void TKyProgrammer::dumpProgram(int firstRow) {
@@ -616,25 +620,14 @@ void TKyProgrammer::DownLoad() {
   if (main_.forms_.option) main_.forms_.option->SendProgramKeyMode();
   const auto path = Dialogs().openFileName("Open", Shell().FileDialogFolder, main_.openFilter_);
   if (path) {
-    uint16_t id = 0;
-    bool hasId = false;
-    if (!imageFileFits(*path, hasId, id)) return;
-    if (hasId) Shell().ImageFileChipId = id;
+    const std::optional<TImageShape> shape = imageFileFits(*path, ReadChipTable());
+    if (!shape) return;
+    Shell().ImageFileChipId = ReadImageChipId(*path, *shape).value_or(0);
     SelectChipFromImageId();
     if (TKy_Hex* h = hex()) h->PrepareDump(MainRows() + 1);
     showErrors(true);
-    if (Usb() && !writerTakesImage(true, *path + "   Download Fail !!!")) return;
-    const TWriterDownloadResult r = [&] {
-      if (!Usb()) {
-        Shell().LastProgrammerFile = *path;
-        return up().WriterDownloadImage(download(*path));
-      }
-      if (!takePod()) return TWriterDownloadResult{};
-      Display("Erase Flash Memory...");
-      if (!eraseWriter(writeraddr::ImageSectors)) return TWriterDownloadResult{};
-      Display("Down Load to Flash memory...");
-      return up().WriterDownloadAndProtect(download(*path));
-    }();
+    if (Usb() && !writerTakesImage(ShortLayout(), *path + "   Download Fail !!!")) return;
+    const TWriterDownloadResult r = downloadFile(*path);
     for (const std::string& note : r.Notes) line("", note);
     if (!r.Ok) {
       // A pod that could not be taken has said so already.
@@ -649,50 +642,64 @@ void TKyProgrammer::DownLoad() {
     line("OK", *path + (Usb() ? "   Download OK" : "   Read File OK"));
     main_.SetStatusText(1, *path);
   }
-  Shell().CodeChecksum = up().Info.InfoBlock[infoword::CodeChecksum];
+  Shell().CodeChecksum = up().Info.Layout(Chip())[ImageShape(Chip()).ChecksumWord];
   Shell().CodeChecksumShown = true;
   main_.SetCheckSumText(CheckSumCaption(Shell().CodeChecksum));
   dumpProgram(1);
   SelectAcmFromImage(0);
 }
 
+// The image goes to the writer as the chip's layout has it: the short
+// layout's with the protect question and its header at 0x8000, the long
+// layout's as the build sends it, its header at 0x4000. Over the parallel
+// port the file is only read.
+TWriterDownloadResult TKyProgrammer::downloadFile(const std::string& path) {
+  if (!Usb()) {
+    Shell().LastProgrammerFile = path;
+    return up().WriterDownloadImage(download(path));
+  }
+  const bool shortLayout = ShortLayout();
+  if (!takePod()) return {};
+  Display("Erase Flash Memory...");
+  if (!eraseWriter(shortLayout ? std::span<const uint32_t>(writeraddr::ImageSectors)
+                               : std::span<const uint32_t>(writeraddr::BuildSectors)))
+    return {};
+  Display("Down Load to Flash memory...");
+  return shortLayout ? up().WriterDownloadAndProtect(download(path))
+                     : up().WriterDownloadImage(download(path));
+}
+
 namespace {
 
-// True when the file is as long as the image of the selected chip or of a
-// chip of the list: only such a file ends with an information block.
-bool IsSomeChipsImage(const std::string& path) {
-  if (ImageFileSizeOk(path, ImageProgramBytes())) return true;
-  const std::vector<TChipTableEntry> table = ReadChipTable();
-  return std::any_of(table.begin(), table.end(), [&](const TChipTableEntry& e) {
-    return ImageFileSizeOk(path, ProgramBytesOf(e.RomWords));
-  });
-}
+// Ids that name no chip: the image is for the chip selected.
+bool NamesNoChip(uint16_t id) { return id == 0 || id == 0xFFFF; }
 
 }  // namespace
 
-// A file whose length is no chip's image is refused before its id is read.
-// Otherwise the image is for the chip its id names, or for the selected chip
-// when it names none (0, 0xFFFF); its length must be that chip's, and an id
-// that no chip file carries is refused. All is checked before the chip is
-// switched or anything is sent.
-bool TKyProgrammer::imageFileFits(const std::string& path, bool& hasId, uint16_t& id) {
-  const auto refuse = [](auto text) {
+// The shape in which DownLoad takes the file, or none when it refuses it
+// (said in a message box; nothing is switched or sent). An image of the
+// selected chip's length is for the chip its id names: the selected one
+// (also for the ids 0 and 0xFFFF, which name none) or another of that
+// length; a chip of another length does not match, an id that no chip file
+// carries is refused. A file of another length is taken only as the whole
+// image of the chip its id names.
+std::optional<TImageShape> TKyProgrammer::imageFileFits(const std::string& path,
+                                                        const std::vector<TChipTableEntry>& table) {
+  const auto refuse = [](auto text) -> std::optional<TImageShape> {
     Dialogs().messageBox(LangTextUtf8(text), "Error", MsgIcon::Error, MbCancel);
-    return false;
+    return std::nullopt;
   };
-  if (!IsSomeChipsImage(path)) return refuse(lt::DownloadLengthError);
-  hasId = ReadImageChipId(path, id);
-  uint32_t programBytes = ImageProgramBytes();
-  if (hasId && id != 0 && id != 0xFFFF) {
-    uint16_t index = 0;
-    const auto entries = ReadChipListEntries();
-    TChipSummary chip;
-    if (!FindChipIndexById(id, index) || index >= entries.size() ||
-        !ReadChipSummary(entries[index].FileName, chip))
-      return refuse(lt::ChipIdNotFound);
-    programBytes = ProgramBytesOf(chip.RomWords);
+  const TImageShape selected = ImageShape(Chip());
+  if (const std::optional<uint16_t> id = ReadImageChipId(path, selected)) {
+    if (NamesNoChip(*id) || *id == Chip().ChipId) return selected;
+    const auto named = std::find_if(table.begin(), table.end(),
+                                    [&](const TChipTableEntry& e) { return e.Id == *id; });
+    if (named == table.end()) return refuse(lt::ChipIdNotFound);
+    return named->Shape() == selected ? selected : refuse(lt::ChipMismatch);
   }
-  return ImageFileSizeOk(path, programBytes) || refuse(lt::DownloadLengthError);
+  for (const TChipTableEntry& e : table)
+    if (!NamesNoChip(e.Id) && ReadImageChipId(path, e.Shape()) == e.Id) return e.Shape();
+  return refuse(lt::DownloadLengthError);
 }
 
 void TKyProgrammer::ReadFlash() {

@@ -8,11 +8,13 @@
 // disabled and the gauge showing its progress.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "engine/calibration.h"
+#include "engine/imagefile.h"
 #include "engine/writer_access.h"
 
 namespace kyvor {
@@ -22,12 +24,15 @@ class TKy_UP;
 class TKy_ERR;
 class TKy_Hex;
 
-// One chip of the chip list, as Read looks a chip's id up: the first data
-// lines after "#PRODUCT", "#ID" and "#ROM" of its description file.
+// One chip of the chip list, as Read and DownLoad look a chip's id up: the
+// first data lines after "#PRODUCT", "#ID", "#ROM" and "#DEVICE" of its
+// description file.
 struct TChipTableEntry {
   std::string Name;
   uint16_t Id = 0;
   uint32_t RomWords = 0;
+  bool ShortLayout = false;
+  TImageShape Shape() const { return ImageShapeOf(RomWords, ShortLayout); }
 };
 inline constexpr int kChipTableCapacity = 1025;
 // Every chip of the list whose description file exists, in list order.
@@ -108,7 +113,9 @@ class TKyProgrammer {
   void protect();
   void programVerifyProtect(const std::string& label, uint32_t sbmWords);
   TWriterDownload download(const std::string& path) const;
-  bool imageFileFits(const std::string& path, bool& hasId, uint16_t& id);
+  std::optional<TImageShape> imageFileFits(const std::string& path,
+                                           const std::vector<TChipTableEntry>& table);
+  TWriterDownloadResult downloadFile(const std::string& path);
   void dumpProgram(int firstRow);
   void readChip(const TChipTableEntry& entry, uint16_t status);
   bool readFlashImage();
