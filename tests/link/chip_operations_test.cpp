@@ -199,6 +199,18 @@ TEST_F(DirectProgrammingTest, EachFailureHasItsOwnResult) {
   EXPECT_EQ(run(TChipOperation::Verify, 10), chipop::Done) << "the words before it verify";
 }
 
+// The compare runs to the last word: a difference there alone fails.
+TEST_F(DirectProgrammingTest, TheLastWordIsCompared) {
+  chip().Program[63] = 0x1234;  // the rest blank
+  EXPECT_EQ(run(TChipOperation::Blank, 64), 2);
+  EXPECT_EQ(run(TChipOperation::Blank, 63), chipop::Done) << "the words before it are blank";
+  for (uint32_t i = 0; i < 63; ++i) chip().Program[i] = up().GetOpcode(i);
+  EXPECT_EQ(run(TChipOperation::Verify, 64), 6);
+  EXPECT_EQ(run(TChipOperation::Verify, 63), chipop::Done) << "the words before it verify";
+  chip().Program[63] = up().GetOpcode(63);
+  EXPECT_EQ(run(TChipOperation::Verify, 64), chipop::Done);
+}
+
 TEST_F(DirectProgrammingTest, TheSbmAreaFromTheChipsSbmAddress) {
   ASSERT_EQ(Chip().SbmAddress, 100);
   auto& info = up().Info.InfoBlock;

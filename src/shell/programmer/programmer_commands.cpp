@@ -85,6 +85,10 @@ bool AllBlank(const std::vector<uint16_t>& words) {
   return std::all_of(words.begin(), words.end(), [](uint16_t w) { return w == 0xFFFF; });
 }
 
+// Image ids that name no chip (0, and 0xFFFF as erased): the image is for
+// the chip selected.
+bool NamesNoChip(uint16_t id) { return id == 0 || id == 0xFFFF; }
+
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
@@ -669,13 +673,6 @@ TWriterDownloadResult TKyProgrammer::downloadFile(const std::string& path) {
                      : up().WriterDownloadImage(download(path));
 }
 
-namespace {
-
-// Ids that name no chip: the image is for the chip selected.
-bool NamesNoChip(uint16_t id) { return id == 0 || id == 0xFFFF; }
-
-}  // namespace
-
 // The shape in which DownLoad takes the file, or none when it refuses it
 // (said in a message box; nothing is switched or sent). An image of the
 // selected chip's length is for the chip its id names: the selected one
@@ -785,7 +782,7 @@ void TKyProgrammer::ReadWriterMemory() {
 
 void TKyProgrammer::SelectChipFromImageId() {
   const uint16_t id = Shell().ImageFileChipId;
-  if (id == 0 || id == 0xFFFF) return;
+  if (NamesNoChip(id)) return;
   uint16_t index = 0;
   if (!FindChipIndexById(id, index)) index = 0;
   Chip().ChipIndex = index;
