@@ -7,7 +7,6 @@
 
 #include "assembler/asm_expr.h"
 #include "assembler/assembler.h"
-#include "base/numbers.h"
 #include "base/outputfile.h"
 #include "chip/chipconfig.h"
 
@@ -126,11 +125,7 @@ void TF_ASM::ResetAssembler() {
   loadAddressOf_.clear();
   textStore_.clear();
   CloseErrorFile();
-  // The ".err" file always belongs to the last build: one from an earlier
-  // failed build goes; this build writes its own on its first error.
-  const std::string errorFile = OutputFileName(OutErrorFile);
-  std::error_code ec;
-  if (!errorFile.empty()) std::filesystem::remove(errorFile, ec);
+  RemoveEarlierOutputs();
   abortFlag_ = 0;
   endSeen_ = 0;
   definingMacro_ = 0;
@@ -141,6 +136,23 @@ void TF_ASM::ResetAssembler() {
   host_.clearErrors();
   host_.clearSourcePages();
   host_.clearAddrMacroIndex();
+}
+
+// The ".err" file and the images always belong to the last build: an
+// earlier build's go at the start, so a run with errors leaves none that the
+// programmer or the user would take for its own. This build writes its own
+// error file on its first error and its images when it has none. The ".hex"
+// and ".asc" images go even when not chosen; an ".obj" or ".EEH" file only
+// when chosen, since one of that name may be the user's own.
+void TF_ASM::RemoveEarlierOutputs() {
+  std::vector<TOutputFileKind> kinds = {OutErrorFile, OutBinaryFile, OutAsciiFile};
+  if (options_.OutBinarySplitFile == 1) kinds.push_back(OutObjectFile);
+  if (options_.RomEmulationType == 1) kinds.push_back(OutEehFile);
+  for (const TOutputFileKind kind : kinds) {
+    const std::string path = OutputFileName(kind);
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove(path, ec);
+  }
 }
 
 uint8_t TF_ASM::Assemble() {
@@ -162,7 +174,7 @@ uint8_t TF_ASM::Assemble() {
   passErrorMode_ = 0;
   BuildInstructionIndex();
 
-  if (!ReadMainSource() || !ExpandAllMacros() || !FirstPass()) return FailRun(false);
+  if (!ReadMainSource() || !ExpandAllMacros() || !FirstPass()) return FailRun();
   if (Chip().CoreVariant == kCoreK08A && options_.SmartCompiler == 1) {
     passErrorMode_ = 2;
     OptimizeCalls();
@@ -175,45 +187,23 @@ uint8_t TF_ASM::Assemble() {
 
   if (options_.OutListFile == 1) WriteListing();
   WriteSymbolMap();
-  const bool imagesWritten = errorCount_ == 0;
-  if (imagesWritten) {
+  if (errorCount_ == 0) {
     if (options_.OutAsciiFile == 1) WriteAsciiDump();
     if (options_.OutBinaryFile == 1) WriteBinaryImage();
     if (options_.OutBinarySplitFile == 1) WriteObjectFile();
     if (options_.RomEmulationType == 1) WriteEehImage();
   }
-  if (errorCount_ != 0) return FailRun(imagesWritten);
-  host_.showChecksum("Checksum = 0x" + IntToHexPad(codeChecksum_, 4));
+  if (errorCount_ != 0) return FailRun();
   const bool ok = HandOff();
   CloseErrorFile();
+  host_.buildChecksum(ok ? std::optional<uint16_t>(codeChecksum_) : std::nullopt);
   return ok ? 1 : 0;
 }
 
-uint8_t TF_ASM::FailRun(bool imagesWritten) {
-  RemoveEarlierImages(imagesWritten);
-  host_.showChecksum(std::string());
+uint8_t TF_ASM::FailRun() {
+  host_.buildChecksum(std::nullopt);
   CloseErrorFile();
   return 0;
-}
-
-void TF_ASM::RemoveEarlierImages(bool imagesWritten) {
-  const struct {
-    TOutputFileKind Kind;
-    bool Chosen;
-    bool EvenUnchosen;
-  } images[] = {
-      {OutBinaryFile, options_.OutBinaryFile == 1, true},
-      {OutAsciiFile, options_.OutAsciiFile == 1, true},
-      {OutObjectFile, options_.OutBinarySplitFile == 1, false},
-      {OutEehFile, options_.RomEmulationType == 1, false},
-  };
-  for (const auto& image : images) {
-    if (!image.Chosen && !image.EvenUnchosen) continue;
-    if (image.Chosen && imagesWritten) continue;  // this run's own
-    const std::string path = OutputFileName(image.Kind);
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove(path, ec);
-  }
 }
 
 // ---------------------------------------------------------------------------

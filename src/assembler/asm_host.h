@@ -1,12 +1,13 @@
 #pragma once
 // The seams of the assembler: what it needs from the IDE around it (wait
-// lamps and message pump, error list, checksum label, source view tables)
+// lamps and message pump, error list, the build's checksum, source view tables)
 // and from the CPU model (instruction list, program memory, symbols,
 // information block). The GUI implements IAsmHost; the engine side is
 // reached through IAsmTarget, which TKyUpTarget (assembler/kyup_target.h)
 // implements over the CPU model. TAsmRecordingHost (assembler/asm_testhost.h)
 // records everything, for tests and for tools without a window.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,9 +48,9 @@ class IAsmHost {
   }
   // Shows the error view (first error of a run).
   virtual void showErrorView() {}
-  // The main window's checksum label: "Checksum = 0x" + four hex digits, or
-  // an empty text after a run with errors (it has no image to show).
-  virtual void showChecksum(const std::string& text) { (void)text; }
+  // The run's outcome, once at its end: the checksum of the image it made,
+  // or none after a run with errors (it made no image).
+  virtual void buildChecksum(std::optional<uint16_t> checksum) { (void)checksum; }
   // Source view hand-off (TKy_Source): see TSourceLineTables. A build
   // starts with no source pages: the pages it hands off are its own files,
   // page n being file n - 1, whatever an earlier build left.

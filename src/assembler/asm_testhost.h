@@ -20,7 +20,7 @@ class TAsmRecordingHost : public IAsmHost {
     Errors.AddError(path, line, text);
   }
   void showErrorView() override { ++ErrorViewShown; }
-  void showChecksum(const std::string& text) override { ChecksumText = text; }
+  void buildChecksum(std::optional<uint16_t> checksum) override { Checksum = checksum; }
   void clearSourcePages() override {
     Tables.ClearPages();
     LoadedFiles.clear();
@@ -59,7 +59,7 @@ class TAsmRecordingHost : public IAsmHost {
   std::vector<std::string> LoadedFiles;
   int LineSteps = 0;
   int ErrorViewShown = 0;
-  std::string ChecksumText;
+  std::optional<uint16_t> Checksum;
 };
 
 }  // namespace kyvor

@@ -64,7 +64,7 @@ TEST_F(ErrorReportModel, CleanRunWritesNoErrorFileAndHandsOver) {
   }
   EXPECT_EQ(asmForm->CodeChecksum(), crc);
   EXPECT_EQ(target->CodeChecksum(), crc);
-  EXPECT_EQ(host->ChecksumText, "Checksum = 0x" + IntToHexPad(crc, 4));
+  EXPECT_EQ(host->Checksum, crc);
 }
 
 TEST_F(ErrorReportModel, ALineWithTooManyOperandsIsReportedOnce) {
@@ -148,7 +148,7 @@ TEST_F(ErrorReport, NothingIsHandedOverWhenReadingFails) {
   EXPECT_EQ(RunSource(Lines({"  NOP", "  INCLUDE NOPE.INC"})), 0);
   EXPECT_EQ(target->MemoryClears, 1);
   EXPECT_TRUE(target->Words.empty());
-  EXPECT_TRUE(host->Checksum.empty());
+  EXPECT_EQ(host->Checksum, std::nullopt);
   EXPECT_TRUE(target->Symbols.empty());
   EXPECT_EQ(host->ErrorViews, 1);
   EXPECT_FALSE(Exists("main.lst"));
@@ -277,7 +277,7 @@ TEST_F(ErrorReport, AFailedRunLeavesNoImageOfAnEarlierBuildAndNoChecksum) {
   opt.RomEmulationType = 1;
   const char* const images[] = {"main.hex", "main.asc", "main.obj", "main.EEH"};
   ASSERT_EQ(RunSource(Lines({"  NOP"})), 1) << AllErrors();
-  EXPECT_EQ(host->Checksum.rfind("Checksum = 0x", 0), 0u);
+  EXPECT_EQ(host->Checksum, asmForm->CodeChecksum());
   for (const char* name : images) ASSERT_TRUE(Exists(name)) << name;
 
   // Errors found after the passes: listing, map and error file are new.
@@ -286,15 +286,15 @@ TEST_F(ErrorReport, AFailedRunLeavesNoImageOfAnEarlierBuildAndNoChecksum) {
   EXPECT_TRUE(Exists("main.lst"));
   EXPECT_TRUE(Exists("main.map"));
   EXPECT_TRUE(Exists("main.err"));
-  EXPECT_EQ(host->ChecksumShows, 1);
-  EXPECT_EQ(host->Checksum, "");
+  EXPECT_EQ(host->ChecksumReports, 1);
+  EXPECT_EQ(host->Checksum, std::nullopt);
 
   // A run that stops while reading the source.
   ASSERT_EQ(RunSource(Lines({"  NOP"})), 1) << AllErrors();
   EXPECT_EQ(RunSource(Lines({"  INCLUDE NOPE.INC"})), 0);
   for (const char* name : images) EXPECT_FALSE(Exists(name)) << name;
-  EXPECT_EQ(host->ChecksumShows, 1);
-  EXPECT_EQ(host->Checksum, "");
+  EXPECT_EQ(host->ChecksumReports, 1);
+  EXPECT_EQ(host->Checksum, std::nullopt);
 }
 
 TEST_F(ErrorReport, AFailedRunKeepsObjectAndEepromFilesItDoesNotChoose) {
@@ -306,6 +306,19 @@ TEST_F(ErrorReport, AFailedRunKeepsObjectAndEepromFilesItDoesNotChoose) {
   EXPECT_FALSE(Exists("main.asc")) << "an earlier build's image, though no longer chosen";
   EXPECT_EQ(Read("main.obj"), "a library");
   EXPECT_EQ(Read("main.EEH"), "another image");
+}
+
+// The images belong to the last build from its start: a run that does not
+// choose ".hex" or ".asc" removes an earlier one, a good run too.
+TEST_F(ErrorReport, TheRunsStartRemovesTheImagesOfAnEarlierBuild) {
+  opt.OutBinaryFile = 0;
+  opt.OutAsciiFile = 0;
+  Write("main.hex", "an earlier image");
+  Write("main.asc", "its dump");
+  ASSERT_EQ(RunSource(Lines({"  NOP"})), 1) << AllErrors();
+  EXPECT_FALSE(Exists("main.hex"));
+  EXPECT_FALSE(Exists("main.asc"));
+  EXPECT_EQ(host->Checksum, asmForm->CodeChecksum());
 }
 
 TEST_F(ErrorReport, ACleanBuildRemovesTheErrorFileOfAnEarlierOne) {

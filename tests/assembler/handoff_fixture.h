@@ -88,9 +88,9 @@ class HandOffHost : public IAsmHost {
     List.AddError(path, line, text);
   }
   void showErrorView() override { ++ErrorViews; }
-  void showChecksum(const std::string& text) override {
-    Checksum = text;
-    ++ChecksumShows;
+  void buildChecksum(std::optional<uint16_t> checksum) override {
+    Checksum = checksum;
+    ++ChecksumReports;
   }
   void clearAddrMacroIndex() override { ++AddrIndexClears; }
   bool loadSourceFile(const std::string& path) override {
@@ -117,10 +117,10 @@ class HandOffHost : public IAsmHost {
     int32_t Value;
     int Slot;
   };
-  int Steps = 0, Clears = 0, ErrorViews = 0, AddrIndexClears = 0, ChecksumShows = 0;
+  int Steps = 0, Clears = 0, ErrorViews = 0, AddrIndexClears = 0, ChecksumReports = 0;
   bool MacroTableMade = false;
   bool FailLoad = false, FailMacroTable = false;  // set by a test before the run
-  std::string Checksum;
+  std::optional<uint16_t> Checksum;
   TErrorList List;
   std::vector<RecordedError> Raw;
   std::vector<std::string> Loaded;

@@ -287,7 +287,7 @@ TEST_F(OutputFiles, BinaryImageWithTheAlternativeBlock) {
   const uint16_t crc = Crc(img);
   EXPECT_EQ(asmForm->CodeChecksum(), crc);
   EXPECT_EQ(target->Checksum, crc);
-  EXPECT_EQ(host->Checksum, "Checksum = 0x" + Hex4(crc));
+  EXPECT_EQ(host->Checksum, crc);
 
   const std::string hex = Read("main.hex");
   ASSERT_EQ(hex.size(), 256u * 2 + 1536);
@@ -495,7 +495,7 @@ TEST_F(OutputSwitches, UnwritableImageEndsTheRunBeforeTheHandOff) {
   EXPECT_EQ(target->Resets, 0);
   EXPECT_EQ(target->Words.size(), 256u);
   EXPECT_TRUE(Exists("main.asc")) << "written by this run before the image failed";
-  EXPECT_EQ(host->Checksum, "");
+  EXPECT_EQ(host->Checksum, std::nullopt);
 }
 
 TEST_F(OutputSwitches, UnwritableMap) {

@@ -175,7 +175,8 @@ TEST_F(BuildRoadSession, ChecksumCaptionAndStateComeFromTheBuild) {
   ASSERT_TRUE(w.OpenSourceFile(source));
   w.SMenu_AssembleDebugClick();
   ASSERT_EQ(Modes().DebugMode, 1) << (w.Forms().err()->Count() ? w.Forms().err()->TextAt(0) : "");
-  EXPECT_EQ(w.CheckSumText(), CheckSumCaption(Shell().CodeChecksum));
+  ASSERT_TRUE(Shell().CodeChecksum.has_value());
+  EXPECT_EQ(w.CheckSumText(), CheckSumCaption(*Shell().CodeChecksum));
   EXPECT_EQ(w.CheckSumText().size(), 17u);
   EXPECT_NE(Shell().CodeChecksum, 0) << "the program has code";
   // The example has no EEPROM accesses and no breakpoints are left over.
@@ -318,7 +319,8 @@ TEST_F(BuildRoadSession, AFailedBuildLeavesNoImageAndShowsNoChecksum) {
   w.SMenu_AssembleClick();
   ASSERT_TRUE(QFile::exists(image));
   ASSERT_TRUE(QFile::exists(ascii));
-  ASSERT_EQ(w.CheckSumText(), CheckSumCaption(Shell().CodeChecksum));
+  ASSERT_TRUE(Shell().CodeChecksum.has_value());
+  ASSERT_EQ(w.CheckSumText(), CheckSumCaption(*Shell().CodeChecksum));
 
   QFile file(QString::fromStdString(source));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -331,6 +333,7 @@ TEST_F(BuildRoadSession, AFailedBuildLeavesNoImageAndShowsNoChecksum) {
   ASSERT_TRUE(QFile::exists(dir.filePath("blink.err")));
   EXPECT_FALSE(QFile::exists(image));
   EXPECT_FALSE(QFile::exists(ascii));
+  EXPECT_EQ(Shell().CodeChecksum, std::nullopt) << "no image, no checksum";
   EXPECT_EQ(w.CheckSumText(), "");
   Options().PProg = 1;
   w.FormActivate();
@@ -342,9 +345,11 @@ TEST_F(BuildRoadSession, AFailedBuildLeavesNoImageAndShowsNoChecksum) {
   file.close();
   w.SMenu_AssembleClick();
   EXPECT_TRUE(QFile::exists(image));
-  EXPECT_EQ(w.CheckSumText(), CheckSumCaption(Shell().CodeChecksum));
+  ASSERT_TRUE(Shell().CodeChecksum.has_value());
+  EXPECT_EQ(w.CheckSumText(), CheckSumCaption(*Shell().CodeChecksum));
   w.FormActivate();
-  EXPECT_EQ(w.CheckSumText(), CheckSumCaption(Shell().CodeChecksum));
+  ASSERT_TRUE(Shell().CodeChecksum.has_value());
+  EXPECT_EQ(w.CheckSumText(), CheckSumCaption(*Shell().CodeChecksum));
 }
 
 TEST_F(BuildRoadSession, TheBuildTakesTheOptionsRecord) {

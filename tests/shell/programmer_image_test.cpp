@@ -143,12 +143,22 @@ TEST_F(ProgrammerImage, ReadFlashNeedsAPodOnUsbThatCanBeTaken) {
   EXPECT_EQ(busyWidth(), 10);
 }
 
+// A cancelled dialog shows the checksum of the image the programmer is to
+// write again; it takes none from the model's block, which a failed build
+// may have left with its own.
 TEST_F(ProgrammerImage, ACancelledDialogStillShowsTheChecksumAndTheProgramAndRestoresThePanel) {
   for (uint32_t i = 0; i < 16; ++i) up().State().Cell(i).Opcode = uint16_t(0xA000 + i);
-  up().Info.InfoBlock[infoword::CodeChecksum] = 0x4242;
+  up().Info.InfoBlock[infoword::CodeChecksum] = 0x1111;
+  Shell().CodeChecksum = 0x4242;
+  main().ShowChecksum(std::nullopt);
   openLink();
   main().SMenu_DownLoadClick();
   EXPECT_EQ(main().CheckSumText(), "Checksum = 0x4242");
+  EXPECT_EQ(Shell().CodeChecksum, 0x4242);
+  Shell().CodeChecksum.reset();
+  main().SMenu_DownLoadClick();
+  EXPECT_EQ(main().CheckSumText(), "") << "no image, no checksum";
+  EXPECT_EQ(Shell().CodeChecksum, std::nullopt);
   EXPECT_EQ(dumpRow(1).substr(0, 9), "A000 A001");
   EXPECT_EQ(count("F9 AC"), 0) << "no pod is taken";
   EXPECT_EQ(busyWidth(), 10) << "the busy panel is back";

@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 
 #include "base/outputfile.h"
 #include "shell/programmer/programmer_commands.h"
@@ -38,22 +39,28 @@ class ProgrammerLayout : public ProgrammerSession {
     for (const std::string& p : packets()) n += p.rfind(prefix, 0) == 0;
     return n;
   }
+  // The program closed (writing its Kymain.cfg) and everything it keeps
+  // reset but that file; `before` runs before the program starts again.
+  void restart(const std::function<void()>& before = [] {}) {
+    main().close();
+    const std::string cfg = ReadFileBytes(ScratchConfigFolder() + "Kymain.cfg");
+    prog.reset();
+    ThePod().PodLinkClose();
+    ResetProgramState();
+    WriteFileBytes(ScratchConfigFolder() + "Kymain.cfg", cfg);
+    before();
+    prog = std::make_unique<TKyProgram>(KYVOR_DATA_DIR);
+    ASSERT_TRUE(prog->Start({}));
+  }
 };
 
 TEST_F(ProgrammerLayout, StartedFromItsConfigurationThePodIsOpenedAndGivenBackToTheProgrammer) {
   Shell().LastProgrammerFile = writeImage("last.hex", imageWords(), imageHeader());
   Shell().CodeChecksum = 0xC0DE;
-  main().close();
-  const std::string cfg = ReadFileBytes(ScratchConfigFolder() + "Kymain.cfg");
-  prog.reset();
-  ThePod().PodLinkClose();
-  ResetProgramState();
-  WriteFileBytes(ScratchConfigFolder() + "Kymain.cfg", cfg);
-  writer().Locked = true;
-  pod.ClearLog();
-
-  prog = std::make_unique<TKyProgram>(KYVOR_DATA_DIR);
-  ASSERT_TRUE(prog->Start({}));
+  ASSERT_NO_FATAL_FAILURE(restart([this] {
+    writer().Locked = true;
+    pod.ClearLog();
+  }));
   EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messageTexts().front();
   EXPECT_EQ(Modes().PodState, 0) << "the pod was opened";
   EXPECT_EQ(Modes().IceInterfaceIndex, 4);
@@ -178,6 +185,43 @@ TEST_F(ProgrammerLayout, DebuggingAfterBuildsForTheWriterShowsEachSourceFileOnce
     EXPECT_GT(src->PCLine(), 0);
     main().SMenu_EditModeClick();
   }
+}
+
+// A failed build leaves no image and no checksum: Program and Auto do not
+// write the image an earlier build left in the writer as if it were the one
+// asked for, and a new start shows no checksum for an image that is gone.
+TEST_F(ProgrammerLayout, AfterAFailedBuildTheEarlierImageIsNotProgrammed) {
+  for (const char* f : {"blink08b.asm", "blink.inc"})
+    ASSERT_TRUE(QFile::copy(QString(KYVOR_DATA_DIR) + "/examples/" + f, dir.filePath(f)));
+  const std::string source = dir.filePath("blink08b.asm").toStdString();
+  ASSERT_TRUE(main().OpenSourceFile(source));
+  main().SetMainFile(source);
+  openLink();
+  main().SMenu_AssembleDebugClick();
+  const std::string image = OutputFileName(OutBinaryFile);
+  ASSERT_EQ(labelled(), (Lines{"OK|" + image + "   Download OK"}));
+  ASSERT_NE(main().CheckSumText(), "");
+
+  const std::string good = ReadFileBytes(source);
+  WriteFileBytes(source, "        FOO\r\n" + good);
+  main().SMenu_AssembleDebugClick();
+  ASSERT_TRUE(QFile::exists(dir.filePath("blink08b.err")));
+  EXPECT_FALSE(QFile::exists(QString::fromStdString(image)));
+  EXPECT_EQ(Shell().CodeChecksum, std::nullopt);
+  EXPECT_EQ(main().CheckSumText(), "");
+  for (void (TKYMAIN::*command)() : {&TKYMAIN::SMenu_ProgramClick, &TKYMAIN::SMenu_AutoClick}) {
+    err().ClearErrors();
+    (main().*command)();
+    EXPECT_EQ(labelled(), (Lines{"ERROR|Programmer File not Found !!"}));
+    EXPECT_TRUE(writer().Operations.empty());
+    EXPECT_TRUE(writer().Chip.Blank());
+  }
+
+  // Closed and started again: no checksum for the image that is gone.
+  ASSERT_NO_FATAL_FAILURE(restart());
+  ASSERT_EQ(Options().PProg, 1);
+  EXPECT_EQ(Shell().CodeChecksum, std::nullopt);
+  EXPECT_EQ(main().CheckSumText(), "");
 }
 
 // A chip whose program part reaches the writer's image header: F4 builds,

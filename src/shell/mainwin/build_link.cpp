@@ -34,9 +34,9 @@ void TShellAsmHost::showErrorView() {
   if (main_.Forms().err()) main_.ShowView(ViewErr, 1);
 }
 
-void TShellAsmHost::showChecksum(const std::string& text) {
-  Shell().CodeChecksumShown = !text.empty();
-  main_.SetCheckSumText(text);
+void TShellAsmHost::buildChecksum(std::optional<uint16_t> checksum) {
+  Shell().CodeChecksum = checksum;
+  main_.ShowChecksum(checksum);
 }
 
 // The source view keeps the pages and line tables of the build; without

@@ -26,7 +26,7 @@ class TShellAsmHost final : public IAsmHost {
   void clearErrors() override;
   void addError(const std::string& path, int line, const std::string& text) override;
   void showErrorView() override;
-  void showChecksum(const std::string& text) override;
+  void buildChecksum(std::optional<uint16_t> checksum) override;
   void clearSourcePages() override;
   void clearAddrMacroIndex() override;
   bool loadSourceFile(const std::string& path) override;

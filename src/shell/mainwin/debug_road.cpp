@@ -191,7 +191,6 @@ int TKYMAIN::InvokeAssembler() {
   TF_ASM assembler(host, target, opt);
   const int result = assembler.Assemble();
   totalCodeLines_ = assembler.TotalCodeLines();
-  Shell().CodeChecksum = target.Target().CodeChecksum();
   Shell().BlockCrc = target.Target().BlockCrc();
   return result;
 }

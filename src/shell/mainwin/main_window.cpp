@@ -297,7 +297,9 @@ std::string TKYMAIN::StatusText() const { return labSt_->text().toStdString(); }
 std::string TKYMAIN::CheckSumText() const { return pCheckSum_->text().toStdString(); }
 std::string TKYMAIN::ConnectText() const { return pConnect_->text().toStdString(); }
 
-void TKYMAIN::SetCheckSumText(const std::string& text) { pCheckSum_->setText(Q(text)); }
+void TKYMAIN::ShowChecksum(std::optional<uint16_t> checksum) {
+  pCheckSum_->setText(checksum ? Q(CheckSumCaption(*checksum)) : QString());
+}
 
 void TKYMAIN::Timer3Timer() {
   if (proWait_->isHidden()) return;
@@ -793,8 +795,7 @@ void TKYMAIN::applyLayout() {
     setEnabled(I::SMenu_DownLoad, true);
     setEnabled(I::SMenu_ReadLoad, true);
     labSt_->setText(Q(Shell().LastProgrammerFile));
-    pCheckSum_->setText(Shell().CodeChecksumShown ? Q(CheckSumCaption(Shell().CodeChecksum))
-                                                  : QString());
+    ShowChecksum(Shell().CodeChecksum);
     pConnect_->setEnabled(true);  // the programmer's body can be probed
     openFilter_ = "*.Hex";
   } else {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,9 @@ class TSRAMRecord;
 class TOption;
 struct TOptionTrail;
 
-// Process-wide values of the main window's unit.
+// Process-wide values of the main window's unit. Who owns and who shows:
+// - CodeChecksum: set at each build's end (TShellAsmHost::buildChecksum), by
+//   DownLoad and by the configuration reader; shown by TKYMAIN::ShowChecksum.
 struct TShellState {
   int StartedWithFile = 0;        // 1: started with an existing file on the command line
   int WinNtPlatform = 1;
@@ -65,10 +68,9 @@ struct TShellState {
   int AssembleOnly = 0;
   int AcmCheckState = 0;          // 0 not armed, 1 armed, 2 done
   int IceConnected = 0;
-  uint16_t CodeChecksum = 0;
-  // False after a build that failed: it left no image, so the checksum
-  // panel shows none.
-  bool CodeChecksumShown = true;
+  // The checksum of the image the programmer is to write; none while there
+  // is no such image (after a failed build, or a programmer file gone).
+  std::optional<uint16_t> CodeChecksum;
   uint16_t BlockCrc = 0;          // CRC of the information block of the last build
   uint16_t AcceptedPodChipId = 0;
   IClock::time_point WaitStartTime{};
@@ -180,7 +182,8 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   void SetStatusText(int flag, const std::string& text);
   std::string StatusText() const;
   std::string CheckSumText() const;
-  void SetCheckSumText(const std::string& text);
+  // The checksum panel: CheckSumCaption of the checksum, empty for none.
+  void ShowChecksum(std::optional<uint16_t> checksum);
   std::string ConnectText() const;
   bool ConnectShows(TConnectLook look) const;
 

@@ -88,7 +88,7 @@ TConfigData TKYMAIN::gatherConfig() const {
     d.DebugViewShown[size_t(i)] = Shell().DebugViewShown[size_t(i)];
   d.CoreVariant = Chip().CoreVariant;
   d.LastProgrammerFile = Shell().LastProgrammerFile;
-  d.CodeChecksum = Shell().CodeChecksum;
+  d.CodeChecksum = Shell().CodeChecksum.value_or(0);
   d.RegisterPage = Chip().RegisterPage;
   d.CurrentRamBank = Chip().CurrentRamBank;
   d.WatchValueFormat = WatchSettings().WatchValueFormat;
@@ -169,8 +169,12 @@ void TKYMAIN::applyConfigSection(int section, const TConfigData& d) {
        }},
       {CfgChecksum,
        [](TKYMAIN&, const TConfigData& d) {
-         Shell().CodeChecksum = d.CodeChecksum;
-         Shell().CodeChecksumShown = true;
+         // A checksum belongs to an image: none without the programmer file.
+         if (FileExists(Shell().LastProgrammerFile)) {
+           Shell().CodeChecksum = d.CodeChecksum;
+         } else {
+           Shell().CodeChecksum.reset();
+         }
        }},
       {CfgChipState,
        [](TKYMAIN&, const TConfigData& d) {

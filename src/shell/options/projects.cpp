@@ -126,7 +126,7 @@ void TKYMAIN::SMenu_OpenProjectClick() {
     SetMainFile(Shell().MainFileName);
     Shell().ProjectFileName = *path;
     WatchSettings().WatchListFileName = ProjectWatchFileName(*path);
-    SetCheckSumText(CheckSumCaption(Shell().CodeChecksum));
+    ShowChecksum(Shell().CodeChecksum);
     if (!lost.empty()) {
       std::string text = "File not Found!!";
       for (const std::string& file : lost) text += "\n" + file;

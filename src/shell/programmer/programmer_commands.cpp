@@ -386,7 +386,9 @@ bool TKyProgrammer::handOver(bool readWriterArea) {
     line(kLabelError, "Programmer Not Ready !!");
     return false;
   }
-  if (up().Info.InfoReadback[infoword::CodeChecksum] == Shell().CodeChecksum) return true;
+  if (Shell().CodeChecksum &&
+      up().Info.InfoReadback[infoword::CodeChecksum] == *Shell().CodeChecksum)
+    return true;
   if (!FileExists(path)) {
     line(kLabelError, "Programmer File not Found !!");
     return false;
@@ -603,7 +605,7 @@ void TKyProgrammer::readChip(const TChipTableEntry& entry, uint16_t status) {
   }
   const uint16_t checksum = info[kLongChecksumWord];
   line("", "Read Checksum = 0x" + Hex4(checksum));
-  main_.SetCheckSumText(CheckSumCaption(checksum));
+  main_.ShowChecksum(checksum);
   dumpProgram(1);
   const std::vector<uint16_t> tail(info.begin() + infoaltword::ImageWords, info.end());
   if (h) h->FillDumpRows(MainRows() + 1, tail);
@@ -645,10 +647,9 @@ void TKyProgrammer::DownLoad() {
     }
     line("OK", *path + (Usb() ? "   Download OK" : "   Read File OK"));
     main_.SetStatusText(1, *path);
+    Shell().CodeChecksum = r.CodeChecksum;
   }
-  Shell().CodeChecksum = up().Info.Layout(Chip())[ImageShape(Chip()).ChecksumWord];
-  Shell().CodeChecksumShown = true;
-  main_.SetCheckSumText(CheckSumCaption(Shell().CodeChecksum));
+  main_.ShowChecksum(Shell().CodeChecksum);
   dumpProgram(1);
   SelectAcmFromImage(0);
 }
@@ -729,7 +730,7 @@ void TKyProgrammer::ReadFlash() {
 // The image's chip id is the writer's own header word, read first.
 bool TKyProgrammer::readFlashImage() {
   TKy_UP& u = up();
-  main_.SetCheckSumText(std::string());
+  main_.ShowChecksum(std::nullopt);
   relayoutListing();
   namespace r = recordword;
   if (!u.WriterReadChunk(writeraddr::ShortHeader, writeraddr::ShortHeaderWords, 0) ||
@@ -749,7 +750,7 @@ bool TKyProgrammer::readFlashImage() {
   }
   Chip().ChipRomWords = words;
   if (!u.WriterReadFlashWord(checksum) || !u.WriterReadImage(start, words, u.EEBar())) return false;
-  main_.SetCheckSumText(CheckSumCaption(checksum));
+  main_.ShowChecksum(checksum);
   std::vector<uint16_t> back(words);
   for (uint32_t i = 0; i < words; ++i) back[i] = u.ReadbackWordOf(start + i);
   if (TKy_Hex* h = hex()) {
