@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QToolButton>
 
+#include "shell/programmer/programmer_commands.h"
 #include "support/programmer_session.h"
 
 namespace kyvor::test {
@@ -363,6 +364,43 @@ TEST_F(ProgrammerChip, AClickOnTheConnectionPanelProbesTheBody) {
   click();
   EXPECT_EQ(main().ConnectText(), "Body on board");
   EXPECT_EQ(writer().DisplayLine(0), "Body on board   ");
+}
+
+// Back in the IDE layout the connection panel shows the IDE's state again
+// instead of the programmer's body: the simulator, or the pod's ICE as a
+// probe finds it in emulator mode. Later activations probe nothing.
+TEST_F(ProgrammerChip, TheIdeLayoutShowsItsOwnConnectionAgain) {
+  auto leave = [this](int simulator) {
+    Options().PProg = 1;
+    main().FormActivate();
+    main().PConnectClick();
+    ASSERT_EQ(main().ConnectText(), "Body on board");
+    Modes().SimulatorMode = simulator;
+    Options().PProg = 0;
+    main().FormActivate();
+  };
+  ASSERT_NO_FATAL_FAILURE(leave(1));
+  EXPECT_EQ(main().ConnectText(), "Simulator");
+  ASSERT_NO_FATAL_FAILURE(leave(0));
+  EXPECT_EQ(main().ConnectText(), "ICE Connect");
+  EXPECT_EQ(writer().DisplayLine(0) + writer().DisplayLine(1), DisplayText("Vo-RIV ICE Connect"));
+  pod.ClearLog();
+  main().FormActivate();
+  EXPECT_TRUE(packets().empty()) << packets().front();
+  EXPECT_EQ(main().ConnectText(), "ICE Connect");
+  // A pod gone meanwhile: the panel says so.
+  Options().PProg = 1;
+  main().FormActivate();
+  main().PConnectClick();
+  ASSERT_EQ(main().ConnectText(), "Body on board");
+  pod.Faults.Unplugged = true;
+  ThePod().PodLinkClose();
+  Options().PProg = 0;
+  dialogs.clear();
+  main().FormActivate();
+  EXPECT_EQ(main().ConnectText(), "ICE not Connect");
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_EQ(dialogs.messageTexts()[0].rfind("KyVor-IDE Connect Error , Please check !!", 0), 0u);
 }
 
 TEST_F(ProgrammerChip, ARefusedLockSaysTheProgrammerIsBusy) {

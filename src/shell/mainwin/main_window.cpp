@@ -422,7 +422,11 @@ void TKYMAIN::SetSimulatorMode(int mode) {
   Action(I::MM_Simulator)->setChecked(mode == 1);
   Action(I::MM_Emulator)->setChecked(mode == 0);
   Modes().SimulatorMode = mode;
-  if (Options().PICE() && mode == 1) {
+  showIdeConnection();
+}
+
+void TKYMAIN::showIdeConnection() {
+  if (Options().PICE() && Modes().SimulatorMode == 1) {
     setConnectLook(TConnectLook::Simulator);
   } else {
     PConnectClick();
@@ -777,6 +781,8 @@ void TKYMAIN::FormActivate() {
 
 void TKYMAIN::applyLayout() {
   const bool prog = Options().PProg;
+  const bool leftProgrammer = programmerLayoutApplied_ && !prog;
+  programmerLayoutApplied_ = prog;
   if (prog) {
     runPanel_->hide();
     setEnabled(I::Menu_Run, false);
@@ -819,6 +825,8 @@ void TKYMAIN::applyLayout() {
     setEnabled(I::SMenu_ReadLoad, false);
     SetStatusText(1, Shell().MainFileName);
     openFilter_ = "*.asm|*.asm|*.inc|*.inc|*.*|*.*";
+    // The panel showed what the programmer saw (its body on board, say).
+    if (leftProgrammer) showIdeConnection();
   }
 }
 

@@ -426,6 +426,9 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   static bool OnProgrammerPanel(TToolButton id);
   void runControls(bool running);
   void applyLayout();
+  // The connection panel of the IDE layout: the simulator, or the pod as a
+  // probe finds it.
+  void showIdeConnection();
   std::string editModeTitle() const;
   std::string debugModeTitle() const;
   bool FormCloseQuery();
@@ -545,6 +548,8 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   // The open dialog's filter, as the layout chooses it.
   std::string openFilter_;
   int firstActivation_ = 1;
+  // The layout applied last was the programmer-only one.
+  bool programmerLayoutApplied_ = false;
   int hiddenKeyPosition_ = 0;  // letters of the hidden key sequence typed so far
   bool lcdUnlocked_ = false;
   int stepPending_ = 0;
