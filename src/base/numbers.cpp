@@ -57,6 +57,11 @@ int32_t HexStrToInt(std::string_view text) {
   return static_cast<int32_t>(v);
 }
 
+bool IsHexStr(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return HexDigit(c) >= 0; });
+}
+
 int32_t BinStrToInt(std::string_view text) {
   uint32_t v = 0;
   auto bin = [](char c) { return c == '0' ? 0 : c == '1' ? 1 : -1; };

@@ -17,6 +17,10 @@ int32_t DecStrToInt(std::string_view text);
 // eight digits count.
 int32_t HexStrToInt(std::string_view text);
 
+// True when the text is one or more hexadecimal digits and nothing else (the
+// text HexStrToInt reads as a number rather than as 0 for a bad character).
+bool IsHexStr(std::string_view text);
+
 // Binary digits 0 and 1; anything else gives 0. Only the last 32 digits count.
 int32_t BinStrToInt(std::string_view text);
 

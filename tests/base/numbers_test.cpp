@@ -72,6 +72,13 @@ TEST(HexStrToInt, OnlyLastEightDigitsCount) {
   EXPECT_EQ(HexStrToInt("Z123456789"), 0);
 }
 
+// The texts HexStrToInt reads as numbers; its 0 for a bad text is none.
+TEST(IsHexStr, DigitsOnlyAndAtLeastOne) {
+  for (const char* t : {"0", "9", "aBcD", "2f0", "FFFF", "123456789"}) EXPECT_TRUE(IsHexStr(t)) << t;
+  for (const char* t : {"", "ZZ9Q", "1G", "0x10", "-1", "1 ", " 1", "\xff", "12H"})
+    EXPECT_FALSE(IsHexStr(t)) << t;
+}
+
 TEST(BinStrToInt, DigitsAndErrors) {
   EXPECT_EQ(BinStrToInt("0"), 0);
   EXPECT_EQ(BinStrToInt("1010"), 10);

@@ -77,6 +77,38 @@ class OptionsDialog : public ::testing::Test {
     Modes().PodState = 0;
     pod.ClearLog();
   }
+  // The close commits and hides the dialog without a message.
+  ::testing::AssertionResult closesQuietly() {
+    dialogs.clear();
+    const bool closed = opt->close();
+    const std::vector<std::string> said = dialogs.messageTexts();
+    if (closed && said.empty() && !opt->isVisible()) return ::testing::AssertionSuccess();
+    auto failure = ::testing::AssertionFailure() << (closed ? "closed" : "refused");
+    for (const std::string& m : said) failure << ", said \"" << m << '"';
+    return failure;
+  }
+  // The close is refused with the one message given (an error box with a
+  // Cancel button) and the dialog stays open.
+  ::testing::AssertionResult refusedWith(const std::string& message) {
+    dialogs.clear();
+    if (opt->close()) return ::testing::AssertionFailure() << "closed";
+    if (!opt->isVisible()) return ::testing::AssertionFailure() << "hidden";
+    const auto& said = dialogs.messages();
+    if (said.size() != 1 || said[0].text != message || said[0].icon != MsgIcon::Error ||
+        said[0].buttons != unsigned(MbCancel)) {
+      auto failure = ::testing::AssertionFailure() << "said";
+      for (const std::string& m : dialogs.messageTexts()) failure << " \"" << m << '"';
+      return failure;
+    }
+    return ::testing::AssertionSuccess();
+  }
+  // Debugging on the virtual pod, the dialog on its Chip Watch page.
+  void debugOnThePodAtTheChipWatch() {
+    ASSERT_NO_FATAL_FAILURE(usePod());
+    Modes().SimulatorMode = 0;
+    Modes().DebugMode = 1;
+    opt->BreakSetClick();
+  }
   bool sent(const std::string& packet) const {
     const auto p = pod.HostPackets();
     return std::find(p.begin(), p.end(), packet) != p.end();
@@ -203,10 +235,14 @@ TEST_F(OptionsDialog, TheChipWatchIsCommittedOnCloseAsHex) {
   ctl<QCheckBox>("CkWatchB0")->click();
   ctl<QCheckBox>("CkWatchB2")->click();
   type("EWatchAddress", "2f0");
-  type("EWatchData", "zz");  // not a hex number: 0
+  type("EWatchData", "zz");  // not a hex number: refused
   ctl<QCheckBox>("STPOVSTAK")->click();
   EXPECT_EQ(Options().WatchBitMask, 0x81) << "not before the close";
   opt->show();
+  EXPECT_TRUE(refusedWith("Input Watch Data not Hex! Please Check Input Watch Data!!"));
+  EXPECT_EQ(Options().WatchData, 0x5C) << "nothing committed";
+  EXPECT_EQ(Options().StackOverflowStopCode(), 0x600012u);
+  type("EWatchData", "0");
   EXPECT_TRUE(opt->close());
   EXPECT_EQ(Options().WatchBitMask, 0x84);
   EXPECT_EQ(Options().WatchAddress, 0x2F0);
@@ -538,10 +574,7 @@ TEST_F(OptionsDialog, TheKeyModeIsWrittenAndReadBack) {
 }
 
 TEST_F(OptionsDialog, TheChipWatchGoesToThePodOnCloseWhileDebuggingOnIt) {
-  ASSERT_NO_FATAL_FAILURE(usePod());
-  Modes().SimulatorMode = 0;
-  Modes().DebugMode = 1;
-  opt->BreakSetClick();
+  ASSERT_NO_FATAL_FAILURE(debugOnThePodAtTheChipWatch());
   ctl<QCheckBox>("CkWatchB3")->click();
   type("EWatchAddress", "0152");
   type("EWatchData", "30");
@@ -551,6 +584,52 @@ TEST_F(OptionsDialog, TheChipWatchGoesToThePodOnCloseWhileDebuggingOnIt) {
   EXPECT_EQ(pod.DataByte(podmem::Watch + 1), 0x30);
   EXPECT_EQ(pod.DataByte(podmem::Watch + 2), 0x01);
   EXPECT_EQ(pod.DataByte(podmem::Watch + 3), 0x52);
+  Modes().DebugMode = 0;
+  Modes().SimulatorMode = 1;
+}
+
+// A watch with bits is armed on its address and data, so a text that is no hex
+// number is refused with its message, on whichever page the dialog is closed
+// from: the Chip Watch page shows with the edit to mend, nothing is committed
+// and nothing goes to the pod. Without bits no watch is armed and the edits
+// are not checked.
+TEST_F(OptionsDialog, AWatchAddressOrDataThatIsNoHexNumberIsRefusedOnClose) {
+  ASSERT_NO_FATAL_FAILURE(debugOnThePodAtTheChipWatch());
+  ctl<QCheckBox>("CkWatchB7")->click();
+  opt->show();
+  struct TCase {
+    const char* address;
+    const char* data;
+    const char* message;
+  };
+  const char address[] = "Input Watch Address not Hex! Please Check Input Watch Address!!";
+  const char data[] = "Input Watch Data not Hex! Please Check Input Watch Data!!";
+  const TCase refused[] = {{"ZZ9Q", "30", address}, {"", "30", address},
+                           {"12 4", "30", address}, {"0152", "3G", data},
+                           {"0152", "", data}};
+  for (const TCase& c : refused) {
+    type("EWatchAddress", c.address);
+    type("EWatchData", c.data);
+    ctl<QToolButton>("ConfigSetup")->click();
+    EXPECT_TRUE(refusedWith(c.message)) << c.address << " " << c.data;
+    EXPECT_EQ(opt->CurrentPage(), TOption::PageWatch);
+    EXPECT_EQ(Options().WatchBitMask, 0) << "nothing committed";
+    EXPECT_EQ(pod.DataByte(podmem::Watch), 0) << "no watch armed on the pod";
+  }
+  type("EWatchAddress", "0152");
+  type("EWatchData", "3f");
+  EXPECT_TRUE(closesQuietly());
+  EXPECT_EQ(Options().WatchBitMask, 0x80);
+  EXPECT_EQ(Options().WatchAddress, 0x152);
+  EXPECT_EQ(Options().WatchData, 0x3F);
+  EXPECT_EQ(pod.DataByte(podmem::Watch), 0x80);
+  EXPECT_EQ(pod.DataByte(podmem::Watch + 3), 0x52);
+  // Without bits: no watch, no check.
+  opt->show();
+  ctl<QCheckBox>("CkWatchB7")->click();
+  type("EWatchAddress", "ZZ9Q");
+  EXPECT_TRUE(closesQuietly());
+  EXPECT_EQ(Options().WatchBitMask, 0);
   Modes().DebugMode = 0;
   Modes().SimulatorMode = 1;
 }

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "base/dialogs.h"
 #include "base/numbers.h"
 #include "base/options.h"
 #include "chip/chipconfig.h"
@@ -61,8 +60,6 @@ void PlaceRangeRow(QGridLayout* grid, int row, const char* caption, QLineEdit* e
   grid->addWidget(new QLabel("..", group), row, 3);
   grid->addWidget(max, row, 4);
 }
-
-void RangeError(const char* text) { Dialogs().messageBox(text, "Error", MsgIcon::Error, MbCancel); }
 
 }  // namespace
 
@@ -193,17 +190,17 @@ bool TOption::checkCalibrationInputs() {
   const auto& cal = Chip().OscCalibration;
   int32_t hao = 0, permiss = 0, lao = 0;
   if (!WholeNumber(eHao_->text(), hao) || hao < cal.HaoMin || hao > cal.HaoMax) {
-    RangeError("Input HAO over Range! Please Check Input HAO!!");
+    InputRefused("Input HAO over Range! Please Check Input HAO!!");
     return false;
   }
   o.HaoValue = hao;
   if (!WholeNumber(ePermiss_->text(), permiss) || permiss < 1 || permiss > 100) {
-    RangeError("Permissable Error Input Over Range! Please Check Input Permissable error!!");
+    InputRefused("Permissable Error Input Over Range! Please Check Input Permissable error!!");
     return false;
   }
   o.PermissibleError = static_cast<uint8_t>(permiss);
   if (!WholeNumber(eLao_->text(), lao) || lao < cal.LaoMin || lao > cal.LaoMax) {
-    RangeError("Input LPO over Range! Please Check Input LPO!!");
+    InputRefused("Input LPO over Range! Please Check Input LPO!!");
     return false;
   }
   o.LpoValue = lao;

@@ -88,18 +88,43 @@ bool TOption::SetWatch() {
   return up_->Pod().PodWriteWatch(o.WatchBitMask, o.WatchData, o.WatchAddress);
 }
 
+// A watch with bits is armed on its address and data: each must be a hex
+// number, else the close refuses it and shows the page with the edit to mend.
+bool TOption::watchInputsAreHex() {
+  struct TWatchEdit {
+    QLineEdit* TOption::*Edit;
+    const char* Refusal;
+  };
+  static const TWatchEdit kEdits[] = {
+      {&TOption::eWatchAddress_, "Input Watch Address not Hex! Please Check Input Watch Address!!"},
+      {&TOption::eWatchData_, "Input Watch Data not Hex! Please Check Input Watch Data!!"},
+  };
+  for (const TWatchEdit& e : kEdits) {
+    QLineEdit* edit = this->*e.Edit;
+    if (IsHexStr(edit->text().toStdString())) continue;
+    ShowPage(PageWatch);
+    edit->setFocus();
+    edit->selectAll();
+    InputRefused(e.Refusal);
+    return false;
+  }
+  return true;
+}
+
 // Close steps 3 and 4: the watch from the page, to the pod while debugging on
-// it, and the stop on a stack overflow.
-void TOption::commitWatch() {
-  TOptions& o = Options();
+// it, and the stop on a stack overflow; false when the watch is refused.
+bool TOption::commitWatch() {
   uint8_t mask = 0;
   for (int i = 0; i < 8; ++i)
     if (watchBits_[size_t(i)]->isChecked()) mask = static_cast<uint8_t>(mask | 1 << i);
+  if (mask != 0 && !watchInputsAreHex()) return false;
+  TOptions& o = Options();
   o.WatchBitMask = mask;
   o.WatchAddress = static_cast<uint16_t>(HexStrToInt(eWatchAddress_->text().toStdString()));
   o.WatchData = static_cast<uint8_t>(HexStrToInt(eWatchData_->text().toStdString()));
   if (Modes().SimulatorMode == 0 && Modes().DebugMode == 1) SetWatch();
   o.STPOVSTAK = stpOvStak_->isChecked() ? 1 : 0;
+  return true;
 }
 
 }  // namespace kyvor

@@ -224,8 +224,7 @@ void TOption::PrepareForShow(bool debugMode, uint16_t podChipId) {
 // ---------------------------------------------------------------------------
 
 bool TOption::BtCloseClick() {
-  if (!commitCalibration()) return false;
-  commitWatch();
+  if (!commitCalibration() || !commitWatch()) return false;
   reattachInterface();
   if (Hooks.Relayout) Hooks.Relayout();
   showIdeMode();

@@ -110,7 +110,8 @@ class TOption : public QDialog, public ILangCaptionTarget {
   void ChipLoadStarted();
   // After a chip load when the writer answers: EnHAO from HaoEnabled.
   void WriterCalibration();
-  // The close: false when an input is out of range (the dialog stays open).
+  // The close: false when an input is out of range or not hex (the dialog
+  // stays open).
   bool BtCloseClick();
   void CbSeluPChange(int index);
   void WatchInit();
@@ -186,7 +187,9 @@ class TOption : public QDialog, public ILangCaptionTarget {
 
   // "Chip Watch" (options_chipwatch_page.cpp).
   QWidget* buildWatchPage();
-  void commitWatch();
+  bool watchInputsAreHex();
+  // Close steps 3 and 4: false when the watch is refused (the dialog stays open).
+  bool commitWatch();
 
   // "Debug Tool" (options_debugtool_page.cpp).
   QWidget* buildDebugToolPage();

@@ -1,11 +1,13 @@
 #pragma once
 // What the options dialog's pages share in making their controls: texts from
-// the text table, upper-case hex numbers and named group boxes.
+// the text table, upper-case hex numbers, named group boxes, and the error box
+// that refuses an input on close.
 #include <QGroupBox>
 #include <QString>
 #include <cstdint>
 #include <string>
 
+#include "base/dialogs.h"
 #include "base/lang.h"
 
 namespace kyvor::optionpage {
@@ -21,6 +23,11 @@ inline QGroupBox* Group(QWidget* parent, const char* name) {
   auto* g = new QGroupBox(parent);
   g->setObjectName(name);
   return g;
+}
+
+// An input the close refuses: an error box with a Cancel button.
+inline void InputRefused(const char* text) {
+  Dialogs().messageBox(text, "Error", MsgIcon::Error, MbCancel);
 }
 
 }  // namespace kyvor::optionpage
