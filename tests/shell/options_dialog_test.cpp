@@ -304,6 +304,38 @@ TEST_F(OptionsDialog, TheCloseChecksTheCalibrationInputs) {
   EXPECT_EQ(Options().EHAO, 1800000) << "the number the configuration file keeps";
 }
 
+// A chip without HAO still calibrates its LPO: with the LPO calibration on,
+// the LPO input is checked against the range the page shows, from every page;
+// without it the input is not used and not checked.
+TEST_F(OptionsDialog, TheCloseChecksTheLpoInputWhenTheLpoCalibrationUsesIt) {
+  const char lpo[] = "Input LPO over Range! Please Check Input LPO!!";
+  opt->PHAOCALClick();  // KY08A16: no "#HAO", no "#LAO"
+  ASSERT_EQ(ctl<QLabel>("LLAOMIN")->text(), "11000");
+  ASSERT_EQ(ctl<QLabel>("LLAOMAX")->text().trimmed(), "14000");
+  ctl<QCheckBox>("EnSHAO")->click();
+  ctl<QCheckBox>("EnSLAO")->click();
+  ASSERT_FALSE(ctl<QCheckBox>("EnHAO")->isChecked());
+  opt->show();
+  for (const char* text : {"99999", "10999", "14001", "13x", ""}) {
+    type("ELAO", text);
+    ctl<QToolButton>("BreakSet")->click();
+    EXPECT_TRUE(refusedWith(lpo)) << text;
+    EXPECT_EQ(opt->CurrentPage(), TOption::PageCalibration) << text;
+  }
+  for (const char* text : {"11000", "14000"}) {
+    opt->show();
+    type("ELAO", text);
+    EXPECT_TRUE(closesQuietly()) << text;
+    EXPECT_EQ(Options().LpoValue, QString(text).toInt());
+    EXPECT_EQ(Options().CalibrationMode, 6) << "S and L on";
+  }
+  // The software HAO calibration alone does not use the LPO input.
+  opt->show();
+  ctl<QCheckBox>("EnSLAO")->click();
+  type("ELAO", "99999");
+  EXPECT_TRUE(closesQuietly());
+}
+
 // The inputs are checked by the switch and the chip, not by the page shown:
 // closed from any page the dialog refuses a permissible error of 0, shows the
 // calibration page with the inputs, and closes once it is mended.

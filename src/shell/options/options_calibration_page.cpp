@@ -34,6 +34,21 @@ bool WholeNumber(const QString& text, int32_t& value) {
   return ok;
 }
 
+// A number a range label of the page shows.
+int32_t Shown(const QLabel* label) {
+  int32_t v = 0;
+  WholeNumber(label->text(), v);
+  return v;
+}
+
+// True with the input's number when it is a whole number within min..max;
+// otherwise the refusal is shown.
+bool Within(const QLineEdit* edit, int32_t min, int32_t max, const char* refusal, int32_t& value) {
+  if (WholeNumber(edit->text(), value) && value >= min && value <= max) return true;
+  InputRefused(refusal);
+  return false;
+}
+
 // An input edit that keeps its number in the options record as it is typed.
 QLineEdit* NumberEdit(QWidget* parent, const char* name, int32_t TOptions::*field) {
   auto* e = new QLineEdit(parent);
@@ -185,34 +200,35 @@ bool TOption::haoInputsApply() const {
   return enHao_->isChecked() && Chip().OscCalibration.HaoPresent;
 }
 
-bool TOption::checkCalibrationInputs() {
+bool TOption::checkCalibrationInputs(bool hao) {
   TOptions& o = Options();
-  const auto& cal = Chip().OscCalibration;
-  int32_t hao = 0, permiss = 0, lao = 0;
-  if (!WholeNumber(eHao_->text(), hao) || hao < cal.HaoMin || hao > cal.HaoMax) {
-    InputRefused("Input HAO over Range! Please Check Input HAO!!");
-    return false;
+  int32_t v = 0;
+  if (hao) {
+    if (!Within(eHao_, Shown(lHaoMin_), Shown(lHaoMax_),
+                "Input HAO over Range! Please Check Input HAO!!", v))
+      return false;
+    o.HaoValue = v;
+    if (!Within(ePermiss_, 1, 100,
+                "Permissable Error Input Over Range! Please Check Input Permissable error!!", v))
+      return false;
+    o.PermissibleError = static_cast<uint8_t>(v);
   }
-  o.HaoValue = hao;
-  if (!WholeNumber(ePermiss_->text(), permiss) || permiss < 1 || permiss > 100) {
-    InputRefused("Permissable Error Input Over Range! Please Check Input Permissable error!!");
+  if (!Within(eLao_, Shown(lLaoMin_), Shown(lLaoMax_),
+              "Input LPO over Range! Please Check Input LPO!!", v))
     return false;
-  }
-  o.PermissibleError = static_cast<uint8_t>(permiss);
-  if (!WholeNumber(eLao_->text(), lao) || lao < cal.LaoMin || lao > cal.LaoMax) {
-    InputRefused("Input LPO over Range! Please Check Input LPO!!");
-    return false;
-  }
-  o.LpoValue = lao;
+  o.LpoValue = v;
   o.CalibrationMode = CalibrationModeOf(o.EnHAO, o.EnSHAO, o.EnSLAO, o.CalibrationMode);
   return true;
 }
 
 bool TOption::commitCalibration() {
   Options().HaoEnabled = enHao_->isChecked() ? 1 : 0;
-  // Checked on whichever page the dialog is closed from; a refusal shows the
-  // inputs to mend.
-  if (haoInputsApply() && !checkCalibrationInputs()) {
+  // The inputs the calibration will use are checked, on whichever page the
+  // dialog is closed from: the HAO inputs with the hardware calibration, the
+  // LPO input with it or with the LPO calibration. A refusal shows the inputs
+  // to mend.
+  const bool hao = haoInputsApply();
+  if ((hao || enSlao_->isChecked()) && !checkCalibrationInputs(hao)) {
     PHAOCALClick();
     showCalibrationEdits();
     return false;

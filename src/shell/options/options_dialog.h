@@ -211,7 +211,9 @@ class TOption : public QDialog, public ILangCaptionTarget {
   void showCalibrationEdits();
   // The HAO inputs count: the hardware calibration is on for a chip that has it.
   bool haoInputsApply() const;
-  bool checkCalibrationInputs();
+  // The inputs against the ranges the page shows: the HAO inputs when `hao`,
+  // the LPO input always; false (with its message) at the first refused.
+  bool checkCalibrationInputs(bool hao);
   // Close steps 1 and 2: false when an input is out of range.
   bool commitCalibration();
 
