@@ -304,6 +304,31 @@ TEST_F(OptionsDialog, TheCloseChecksTheCalibrationInputs) {
   EXPECT_EQ(Options().EHAO, 1800000) << "the number the configuration file keeps";
 }
 
+// Each range holds its edges: the lowest and the highest HAO, a permissible
+// error of 1 % and of 100 %, the lowest and the highest LPO are each taken and
+// the dialog closes.
+TEST_F(OptionsDialog, TheCloseTakesTheEdgesOfEachCalibrationRange) {
+  choose("CbSeluP", 1);  // QN08A4: HAO 1700000..2100000, LPO 11000..14000
+  opt->PHAOCALClick();
+  ctl<QCheckBox>("EnHAO")->click();
+  struct TCase {
+    const char* hao;
+    const char* permiss;
+    const char* lpo;
+  };
+  const TCase edges[] = {{"1700000", "1", "11000"}, {"2100000", "100", "14000"}};
+  for (const TCase& c : edges) {
+    opt->show();
+    type("EHAO", c.hao);
+    type("EPERMISS", c.permiss);
+    type("ELAO", c.lpo);
+    EXPECT_TRUE(closesQuietly()) << c.hao << " " << c.permiss << " " << c.lpo;
+    EXPECT_EQ(Options().HaoValue, QString(c.hao).toInt());
+    EXPECT_EQ(Options().PermissibleError, QString(c.permiss).toInt());
+    EXPECT_EQ(Options().LpoValue, QString(c.lpo).toInt());
+  }
+}
+
 // A chip without HAO still calibrates its LPO: with the LPO calibration on,
 // the LPO input is checked against the range the page shows, from every page;
 // without it the input is not used and not checked.
