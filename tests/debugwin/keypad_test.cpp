@@ -159,6 +159,31 @@ TEST_F(Keypad, LimitIsCheckedOnAcceptNotPerDigit) {
   EXPECT_EQ(v, 0x280u);
 }
 
+// The limit itself is a value the keypad allows: the last program address
+// 27FF is taken without a beep when its last digit fills the entry, and a
+// limit shorter than the mask when Enter or the accept button takes it.
+TEST_F(Keypad, TheLimitItselfIsTakenWithoutABeep) {
+  uint32_t v = 0;
+  open("FFFF", 0x27FF);
+  TypeText(k.Entry(), "27FF");
+  EXPECT_FALSE(k.isVisible());
+  EXPECT_TRUE(result(v));
+  EXPECT_EQ(v, 0x27FFu);
+  open("FFFF", 0x3FF);
+  TypeText(k.Entry(), "3FF");
+  Type(k.Entry(), Qt::Key_Return);
+  EXPECT_FALSE(k.isVisible());
+  EXPECT_TRUE(result(v));
+  EXPECT_EQ(v, 0x3FFu);
+  open("FFFF", 0x3FF);
+  TypeText(k.Entry(), "3FF");
+  k.Button(16)->click();
+  EXPECT_FALSE(k.isVisible());
+  EXPECT_TRUE(result(v));
+  EXPECT_EQ(v, 0x3FFu);
+  EXPECT_EQ(k.BeepCount(), 0);
+}
+
 TEST_F(Keypad, CaptionsFollowTheLanguage) {
   open("FF");
   EXPECT_EQ(k.Button(17)->text(), "Clear");
