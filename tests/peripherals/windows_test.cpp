@@ -119,7 +119,15 @@ TEST_F(WindowsTest, AdcWindowMultiplexerGapsTemperatureAndStepper) {
   EXPECT_TRUE(Shown(K::Adc, "TPSHN"));
   EXPECT_FALSE(Shown(K::Adc, "TPSHP"));
   EXPECT_EQ(Back(K::Adc, "LINH6"), ChosenOptionColor());
-  // INX at 3 (bits 0-1): one click steps to 0.
+  // INX (bits 0-1) steps through each of its four values: 2 goes on to 3,
+  // 3 back to 0.
+  SetReg(0x36, (6 << 5) | 2);
+  Win(K::Adc).DataUpdate();
+  Win(K::Adc).StepperClicked(BindingIndex(K::Adc, F::INX0));
+  EXPECT_EQ(Reg(0x36), (6 << 5) | 3) << "INX 3, the other bits as they were";
+  EXPECT_TRUE(Shown(K::Adc, "INX11"));
+  EXPECT_FALSE(Shown(K::Adc, "INX10"));
+  EXPECT_FALSE(Shown(K::Adc, "INX00"));
   SetReg(0x36, 3);
   Win(K::Adc).DataUpdate();
   Win(K::Adc).StepperClicked(BindingIndex(K::Adc, F::INX0));
