@@ -6,7 +6,7 @@
 #include "base/dialogs.h"
 #include "base/lang.h"
 #include "base/modes.h"
-
+#include "base/numbers.h"
 
 namespace kyvor {
 
@@ -24,6 +24,14 @@ TChipConfig& Chip() { return *ConfigSlot(); }
 void ResetChipConfig() {
   ConfigSlot() = std::make_unique<TChipConfig>();
   ResetRegisterLists();
+}
+
+std::vector<std::string> TFieldUi::Codes() const {
+  std::vector<std::string> codes;
+  for (int i = 0; i < OptionCount; ++i)
+    if (Options[static_cast<std::size_t>(i)].Enabled)
+      codes.push_back(IntToBinPad(i, static_cast<uint16_t>(CodeDigits)));
+  return codes;
 }
 
 uint8_t FieldValue(const TRegField& f, uint8_t registerByte) {

@@ -80,8 +80,10 @@ struct TFieldUi {
   bool HasCaption = false;   // Caption was set by the chip file
   std::string Caption;       // panel caption (captioned and flagged fields)
   int OptionCount = 0;       // selectors: 4, 8 or 10
+  int CodeDigits = 0;        // selectors: digits of an option's binary code
   std::array<TFieldOption, 10> Options{};
-  std::vector<std::string> Codes;  // the selector's list entries ("00", "01", ...)
+  // A selector's codes ("00", "01", ...) of the options not refused, in order.
+  std::vector<std::string> Codes() const;
 };
 
 // ---------------------------------------------------------------------------

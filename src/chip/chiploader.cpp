@@ -365,14 +365,6 @@ const KeyDef* FindKey(const TPeripheralSection& section, const std::string& key)
   return nullptr;
 }
 
-std::string BinaryCode(int value, int digits) {
-  std::string s(static_cast<std::size_t>(digits), '0');
-  for (int d = 0; d < digits; ++d) {
-    if (value & (1 << d)) s[static_cast<std::size_t>(digits - 1 - d)] = '1';
-  }
-  return s;
-}
-
 // ---------------------------------------------------------------------------
 // Numbers of the data lines and the fields they set
 // ---------------------------------------------------------------------------
@@ -943,14 +935,14 @@ class Loader {
     if (raisedPanel && l.field.Width > 0) l.ui.Raised = true;
   }
 
-  // The options of a selector: a "-" caption refuses its option and leaves
-  // no code in the list.
+  // The options of a selector: a "-" caption refuses its option (no code of
+  // it among the selector's codes).
   void Selector(TFieldLine& l) {
     FieldBits(l, 3);
     TFieldUi& ui = l.ui;
     ui.Enabled = true;
     ui.OptionCount = l.key.options;
-    ui.Codes.clear();
+    ui.CodeDigits = l.key.bits;
     for (int i = 0; i < l.key.options; ++i) {
       const std::string caption = GetField(l.r, OperandField(5) + i);
       TFieldOption& o = ui.Options[static_cast<std::size_t>(i)];
@@ -961,7 +953,6 @@ class Loader {
       }
       o.Enabled = true;
       o.Caption = (l.section.floatCaption && caption == "--") ? std::string("Float") : caption;
-      ui.Codes.push_back(BinaryCode(i, l.key.bits));
     }
     for (int i = l.key.options; i < 10; ++i) ui.Options[static_cast<std::size_t>(i)] = {};
   }

@@ -156,7 +156,4 @@ std::span<const TSetupLine> ChipSetupLines();
 // True when the loaded chip is in that case.
 bool ChipCaseHolds(TChipCase c);
 
-// Binary code of value with `digits` digits ("00", "101", ...).
-std::string BinaryCodeText(int value, int digits);
-
 }  // namespace kyvor

@@ -17,14 +17,6 @@ static_assert(int(F::AdcIADC1OM) == int(F::AdcIADC1OH) + 1 &&
 static_assert(int(F::AdcIIADC2OM) == int(F::AdcIIADC2OH) + 1 &&
               int(F::AdcIIADC2OL) == int(F::AdcIIADC2OH) + 2);
 
-std::string BinaryCodeText(int value, int digits) {
-  std::string s(static_cast<std::size_t>(digits > 0 ? digits : 0), '0');
-  for (int d = 0; d < digits; ++d) {
-    if (value & (1 << d)) s[static_cast<std::size_t>(digits - 1 - d)] = '1';
-  }
-  return s;
-}
-
 namespace {
 
 template <std::size_t N>

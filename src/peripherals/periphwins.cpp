@@ -15,6 +15,7 @@
 #include <map>
 
 #include "base/modes.h"
+#include "base/numbers.h"
 #include "engine/ky_up.h"
 #include "engine/reg_fields.h"
 #include "engine/pod_access.h"
@@ -108,6 +109,13 @@ TClickLabel* MakePanel(const char* name, const char* caption, QWidget* parent) {
   p->SetFloorWidth(64);
   p->setMargin(2);
   return p;
+}
+
+// The list holds the binary codes 0 .. codes - 1 of `digits` digits.
+void FillCodes(QComboBox* list, int codes, int digits) {
+  list->clear();
+  for (int i = 0; i < codes; ++i)
+    list->addItem(QString::fromStdString(IntToBinPad(i, static_cast<uint16_t>(digits))));
 }
 
 }  // namespace
@@ -277,26 +285,7 @@ void TKyPeripheralForm::resizeEvent(QResizeEvent* ev) {
 }
 
 void TKyPeripheralForm::fillDesignList(const TBinding& b, QComboBox* list) {
-  list->clear();
-  for (int i = 0; i < b.entries; ++i) list->addItem(QString::fromStdString(BinaryCodeText(i, b.digits)));
-}
-
-// A multiplexer's list as the chip file prepared it: the codes of its
-// options, without the reserved ones ("-"), or, for a binding that lists
-// them, with them shown as not choosable.
-void TKyPeripheralForm::fillChipList(const TBinding& b, const TFieldUi& ui, QComboBox* list) {
-  list->clear();
-  if (!b.listsReserved) {
-    for (const auto& code : ui.Codes) list->addItem(QString::fromStdString(code));
-    return;
-  }
-  auto* model = qobject_cast<QStandardItemModel*>(list->model());
-  const int count = std::min<int>(ui.OptionCount, b.options);
-  for (int o = 0; o < count; ++o) {
-    list->addItem(QString::fromStdString(BinaryCodeText(o, b.digits)));
-    const bool reserved = !ui.Options[static_cast<std::size_t>(o)].Enabled;
-    if (model && reserved) model->item(o)->setEnabled(false);
-  }
+  FillCodes(list, b.entries, b.digits);
 }
 
 QWidget* TKyPeripheralForm::buildExtra(const TExtraControl& e, QWidget* parent) {
@@ -405,7 +394,7 @@ void TKyPeripheralForm::addBindingStepper(int index, QWidget* row, QHBoxLayout* 
   if (b.kind != TCtlKind::Stepper) return;
   TControls& c = controls_[static_cast<std::size_t>(index)];
   for (int i = 0; i < b.options; ++i) {
-    const QString code = QString::fromStdString(BinaryCodeText(i, b.digits));
+    const QString code = QString::fromStdString(IntToBinPad(i, b.digits));
     QToolButton* s = MakeButton(QString::fromLatin1(b.button) + code, code, row);
     line->addWidget(s);
     c.on.push_back(s);
@@ -440,7 +429,7 @@ void TKyPeripheralForm::addBindingOptions(int index, QWidget* row, QVBoxLayout* 
   auto* opts = new TOptionFlow(b.options > 8 ? 2 : 4, 6, 1);
   v->addLayout(opts);
   for (int i = 0; i < b.options; ++i) {
-    const std::string code = BinaryCodeText(i, b.digits);
+    const std::string code = IntToBinPad(i, b.digits);
     const QString base = QString::fromLatin1(b.button) + QString::fromStdString(code);
     auto* cellWidget = new QWidget(row);
     auto* cell = new QHBoxLayout(cellWidget);
@@ -508,8 +497,7 @@ void TKyPeripheralForm::SetListCodes(const char* list, int codes, int digits) {
   ensureBuilt();
   auto* l = findChild<QComboBox*>(QString::fromLatin1(list));
   if (!l) return;
-  l->clear();
-  for (int i = 0; i < codes; ++i) l->addItem(QString::fromStdString(BinaryCodeText(i, digits)));
+  FillCodes(l, codes, digits);
   l->setCurrentIndex(0);
 }
 
@@ -537,39 +525,54 @@ void TKyPeripheralForm::ApplyChip() {
     }
     if (c.panel && (b.field == TFieldId::AdcENCHP0 || b.field == TFieldId::AdcENHIGN0))
       c.panel->setFrameShadow(ui.Raised ? QFrame::Raised : QFrame::Sunken);
-    if (b.kind != TCtlKind::Mux) continue;
-    const bool prepared = ui.OptionCount > 0;
-    if (c.list) {
-      if (prepared) {
-        fillChipList(b, ui, c.list);
-      } else {
-        fillDesignList(b, c.list);
-      }
-    }
-    for (int o = 0; o < b.options; ++o) {
-      const auto uo = static_cast<std::size_t>(o);
-      bool enabled = present;
-      QString caption = QString::fromStdString(BinaryCodeText(o, b.digits));
-      if (prepared && o < ui.OptionCount) {
-        enabled = present && ui.Options[uo].Enabled;
-        caption = QString::fromStdString(ui.Options[uo].Caption);
-      } else if (prepared) {
-        enabled = false;  // the chip's section has fewer options than the window
-      } else if (b.texts && o < b.textCount) {
-        caption = QString::fromUtf8(b.texts[o]);
-      }
-      c.on[uo]->setEnabled(enabled);
-      c.off[uo]->setEnabled(enabled);
-      c.optionLabels[uo]->setText(caption);
-      // A refused option ("-" in the chip file) has no label.
-      c.optionLabels[uo]->setVisible(!prepared || enabled);
-    }
+    if (b.kind == TCtlKind::Mux) applyChipOptions(b, ui, c, present);
   }
   applySetup();
   if (QWidget* t = Control("PTemp")) {
     t->setVisible(kind_ == TPeripheralKind::Adc && Chip().TempPanelVisible);
   }
   Init();
+}
+
+// A multiplexer's options and list as the chip file prepared them, in one
+// pass over the options: each option's buttons, label and list entry. A
+// refused option ("-") has its buttons disabled and no label; its code leaves
+// the list, or stays there greyed and not choosable where the binding lists
+// reserved codes. The list holds every option of the chip's section, also
+// those beyond the window's buttons. A field the chip file does not prepare
+// keeps the design's list and captions.
+void TKyPeripheralForm::applyChipOptions(const TBinding& b, const TFieldUi& ui, const TControls& c,
+                                         bool present) {
+  const int chipOptions = ui.OptionCount;
+  const bool prepared = chipOptions > 0;
+  if (c.list && prepared) c.list->clear();
+  if (c.list && !prepared) fillDesignList(b, c.list);
+  auto* entries = c.list ? qobject_cast<QStandardItemModel*>(c.list->model()) : nullptr;
+  for (int o = 0; o < std::max<int>(b.options, chipOptions); ++o) {
+    const auto uo = static_cast<std::size_t>(o);
+    const bool fromChip = o < chipOptions;
+    const bool refused = fromChip && !ui.Options[uo].Enabled;
+    const QString code = QString::fromStdString(IntToBinPad(o, b.digits));
+    if (fromChip && c.list && (!refused || b.listsReserved)) {
+      c.list->addItem(code);
+      if (refused && entries) entries->item(c.list->count() - 1)->setEnabled(false);
+    }
+    if (o >= b.options) continue;
+    bool enabled = present;
+    QString caption = code;
+    if (fromChip) {
+      enabled = present && !refused;
+      caption = QString::fromStdString(ui.Options[uo].Caption);
+    } else if (prepared) {
+      enabled = false;  // the chip's section has fewer options than the window
+    } else if (b.texts && o < b.textCount) {
+      caption = QString::fromUtf8(b.texts[o]);
+    }
+    c.on[uo]->setEnabled(enabled);
+    c.off[uo]->setEnabled(enabled);
+    c.optionLabels[uo]->setText(caption);
+    c.optionLabels[uo]->setVisible(!prepared || enabled);
+  }
 }
 
 // The controls the chip set-up names, with their state in the design.

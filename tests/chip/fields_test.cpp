@@ -75,7 +75,7 @@ TEST_F(FieldsTest, SelectorWithRefusedOptionsLeavesGapsInTheList) {
   EXPECT_TRUE(ui.Enabled);
   EXPECT_EQ(ui.OptionCount, 8);
   const std::vector<std::string> codes = {"000", "001", "011", "100", "110", "111"};
-  EXPECT_EQ(ui.Codes, codes);
+  EXPECT_EQ(ui.Codes(), codes);
   EXPECT_FALSE(ui.Options[2].Enabled);
   EXPECT_FALSE(ui.Options[5].Enabled);
   EXPECT_TRUE(ui.Options[6].Enabled);
@@ -87,7 +87,7 @@ TEST_F(FieldsTest, SelectorWithRefusedOptionsLeavesGapsInTheList) {
 TEST_F(FieldsTest, MissingOptionCaptionIsAnEmptyEnabledOption) {
   ASSERT_EQ(Load({"#ADC0S", "37H VR0H 2 6 VDDA"}), 1);
   const TFieldUi& ui = FieldUi(TFieldId::AdcVR0H);
-  EXPECT_EQ(ui.Codes, (std::vector<std::string>{"00", "01", "10", "11"}));
+  EXPECT_EQ(ui.Codes(), (std::vector<std::string>{"00", "01", "10", "11"}));
   EXPECT_TRUE(ui.Options[3].Enabled);
   EXPECT_EQ(ui.Options[3].Caption, "");
 }
@@ -97,9 +97,9 @@ TEST_F(FieldsTest, FloatCaptionOnlyInComparatorSelectors) {
                   "#ADC0S", "37H VR0L 2 4 -- A B C"}),
             1);
   EXPECT_EQ(FieldUi(TFieldId::CmpCPIH).Options[0].Caption, "Float");
-  EXPECT_EQ(FieldUi(TFieldId::CmpCPIH).Codes.front(), "00");
+  EXPECT_EQ(FieldUi(TFieldId::CmpCPIH).Codes().front(), "00");
   EXPECT_EQ(FieldUi(TFieldId::McMCNES).Options[0].Caption, "Float");
-  EXPECT_EQ(FieldUi(TFieldId::McMCNES).Codes.size(), 7u);
+  EXPECT_EQ(FieldUi(TFieldId::McMCNES).Codes().size(), 7u);
   EXPECT_EQ(FieldUi(TFieldId::AdcVR0L).Options[0].Caption, "--");
 }
 
@@ -122,15 +122,15 @@ TEST_F(FieldsTest, BothAdcIISpellingsBindOneRecordAndTheLaterWins) {
   EXPECT_EQ(FieldUi(TFieldId::AdcIIIN2P).OptionCount, 10);
   EXPECT_EQ(FieldUi(TFieldId::AdcIIIN2P).Options[0].Caption, "P");
   EXPECT_EQ(FieldUi(TFieldId::AdcIIIN2P).Options[8].Caption, "");
-  EXPECT_EQ(FieldUi(TFieldId::AdcIIIN2P).Codes.back(), "1001");
+  EXPECT_EQ(FieldUi(TFieldId::AdcIIIN2P).Codes().back(), "1001");
   ASSERT_EQ(Load({"#QTADC2S", "37H IN2P 3 5 P Q R S T U V W", "#QRADC2S",
                   "36H IN1P 4 4 A B C D E F G H I -"}),
             1);
   EXPECT_EQ(RegField(TFieldId::AdcIIIN2P).Address, 0x36);
   const TFieldUi& ui = FieldUi(TFieldId::AdcIIIN2P);
   EXPECT_EQ(ui.OptionCount, 10);
-  EXPECT_EQ(ui.Codes.back(), "1000");
-  EXPECT_EQ(ui.Codes.size(), 9u);
+  EXPECT_EQ(ui.Codes().back(), "1000");
+  EXPECT_EQ(ui.Codes().size(), 9u);
 }
 
 TEST_F(FieldsTest, AdcIAndAdcIIKeepSeparateRecordsExceptTheSharedOnes) {

@@ -118,7 +118,7 @@ class ChipDump {
       put(id + "Ui", ui.Enabled, ui.Raised, ui.HasCaption, ui.Caption, ui.OptionCount);
       for (const auto& o : ui.Options)
         if (o.Enabled || !o.Caption.empty()) put(id + "Option", o.Caption, o.Enabled);
-      for (const auto& code : ui.Codes) put(id + "Code", code);
+      for (const auto& code : ui.Codes()) put(id + "Code", code);
     }
   }
   void registers(const TChipConfig& c) {
@@ -294,7 +294,7 @@ TEST_F(ShippedChipTest, DefaultChipFieldByField) {
   EXPECT_EQ(op0n.Address, 0x32);
   EXPECT_EQ(op0n.Width, 3);
   EXPECT_EQ(op0n.LowBit, 0);
-  EXPECT_EQ(FieldUi(TFieldId::OpOP0N).Codes,
+  EXPECT_EQ(FieldUi(TFieldId::OpOP0N).Codes(),
             (std::vector<std::string>{"000", "001", "010", "011", "111"}));
   EXPECT_EQ(FieldUi(TFieldId::OpOP0N).Options[7].Caption, "FB");
   EXPECT_EQ(FieldUi(TFieldId::CmpCPIH).Options[3].Caption, "Float");
@@ -345,7 +345,7 @@ TEST_F(ShippedChipTest, QnChipHasTheAdcOpAmpAndComparator) {
   EXPECT_EQ(FieldUi(TFieldId::AdcVRBUF0).Caption, "");
   EXPECT_EQ(FieldUi(TFieldId::AdcINBUF0).Caption, "INBUF");
   EXPECT_TRUE(FieldUi(TFieldId::AdcENCHP0).Raised);
-  EXPECT_EQ(FieldUi(TFieldId::AdcIN0H).Codes.size(), 6u);
+  EXPECT_EQ(FieldUi(TFieldId::AdcIN0H).Codes().size(), 6u);
   EXPECT_EQ(RegField(TFieldId::ADCIF).Address, 0x26);
   EXPECT_EQ(RegField(TFieldId::ADCIF).LowBit, 5);
   EXPECT_EQ(c.AdcVddaNames[7], "5.0");
@@ -411,7 +411,7 @@ TEST_F(ShippedChipTest, QrB2HasAdcIIFromTheQtSection) {
   // The input selectors: ten options of four bits.
   EXPECT_EQ(RegField(TFieldId::AdcIIIN2P).Width, 4);
   EXPECT_EQ(FieldUi(TFieldId::AdcIIIN2P).OptionCount, 10);
-  EXPECT_EQ(FieldUi(TFieldId::AdcIIIN2N).Codes.back(), "0111");
+  EXPECT_EQ(FieldUi(TFieldId::AdcIIIN2N).Codes().back(), "0111");
   EXPECT_EQ(c.AdcVddaNames[3], "3.6");
 }
 
@@ -428,7 +428,7 @@ TEST_F(ShippedChipTest, QrA3HasAdcIIFromTheQrSectionAndSixteenBanks) {
   EXPECT_EQ(c.DataMemoryMap[0x77], 0xFF) << "#REGBITB without the 8024 pod";
   EXPECT_EQ(c.BitRegisterPageCount[3], 2);
   EXPECT_EQ(FieldUi(TFieldId::AdcIIIN2P).OptionCount, 10);
-  EXPECT_EQ(FieldUi(TFieldId::AdcIIIN2P).Codes.size(), 9u);
+  EXPECT_EQ(FieldUi(TFieldId::AdcIIIN2P).Codes().size(), 9u);
   EXPECT_EQ(RegField(TFieldId::AdcIIBIAS).Defined, 1);
   EXPECT_EQ(RegField(TFieldId::AdcIILDOM).Width, 2);
   EXPECT_EQ(c.SelfEromWords, (std::array<uint16_t, 4>{0x0A0A, 0, 0x0C0C, 0}));
@@ -460,7 +460,7 @@ TEST_F(ShippedChipTest, QrA1HasAdcIWithASixteenBitResultOnK08A) {
   EXPECT_EQ(RegField(TFieldId::AdcIADC1OM).Address, 0x3A);
   EXPECT_EQ(RegField(TFieldId::AdcIADC1OL).Address, 0x3B);
   EXPECT_EQ(RegField(TFieldId::AdcIADC1OL).Defined, 1);
-  EXPECT_EQ(FieldUi(TFieldId::AdcIIN1P).Codes,
+  EXPECT_EQ(FieldUi(TFieldId::AdcIIN1P).Codes(),
             (std::vector<std::string>{"000", "001", "010", "011", "110"}));
   EXPECT_EQ(c.AdcVddaNames[1], "2.6");
   EXPECT_EQ(c.RegisterQuirkFlags, (std::array<uint8_t, 6>{}));
@@ -487,7 +487,7 @@ TEST_F(ShippedChipTest, QnA2HasASixteenBitAdcAndItsDeviceLineComesFirst) {
   EXPECT_EQ(RegField(TFieldId::AdcADC0OM).Address, 0x39);
   EXPECT_EQ(RegField(TFieldId::AdcADC0OL).Address, 0x3A);
   EXPECT_EQ(FieldUi(TFieldId::AdcVRBUF0).Caption, "VRBUF");
-  EXPECT_EQ(FieldUi(TFieldId::AdcIN0H).Codes.size(), 6u);
+  EXPECT_EQ(FieldUi(TFieldId::AdcIN0H).Codes().size(), 6u);
   EXPECT_EQ(c.AdcVddaNames[0], "2.0");
   EXPECT_EQ(c.RegisterQuirkFlags, (std::array<uint8_t, 6>{}));
 }

@@ -4,6 +4,7 @@
 // text.
 #include <set>
 
+#include "base/numbers.h"
 #include "base/options.h"
 #include "engine/reg_fields.h"
 #include "peripherals/periph_hooks.h"
@@ -31,14 +32,14 @@ class BindingsTest : public test::PeripheralFixture {
       case TCtlKind::Mux: {
         if (v < b.options) {
           const QString on = QString::fromLatin1(b.button) +
-                             QString::fromStdString(BinaryCodeText(v, b.digits)) + "on";
+                             QString::fromStdString(IntToBinPad(v, b.digits)) + "on";
           auto* button = w.findChild<QToolButton*>(on);
           if (!button || !button->isEnabled()) return false;
           w.OptionClicked(bi, v);
           return true;
         }
         auto* list = w.findChild<QComboBox*>(b.list);
-        const int e = list->findText(QString::fromStdString(BinaryCodeText(v, b.digits)));
+        const int e = list->findText(QString::fromStdString(IntToBinPad(v, b.digits)));
         if (e < 0) return false;
         w.ListChosen(bi, e);
         return true;
@@ -78,7 +79,7 @@ class BindingsTest : public test::PeripheralFixture {
         int chosen = v < b.options ? v : (b.beyond == TBeyond::NoChoice ? -1 : 0);
         for (int i = 0; i < b.options; ++i) {
           const QString base =
-              QString::fromLatin1(b.button) + QString::fromStdString(BinaryCodeText(i, b.digits));
+              QString::fromLatin1(b.button) + QString::fromStdString(IntToBinPad(i, b.digits));
           EXPECT_EQ(!w.findChild<QWidget*>(base + "on")->isHidden(), i == chosen) << i;
           EXPECT_EQ(!w.findChild<QWidget*>(base + "off")->isHidden(), i != chosen) << i;
         }
@@ -113,7 +114,7 @@ class BindingsTest : public test::PeripheralFixture {
       case TCtlKind::Stepper:
         for (int i = 0; i < b.options; ++i) {
           const QString n =
-              QString::fromLatin1(b.button) + QString::fromStdString(BinaryCodeText(i, b.digits));
+              QString::fromLatin1(b.button) + QString::fromStdString(IntToBinPad(i, b.digits));
           const bool drawn = i == (v < b.options ? v : 0) && !KeptHiddenByChip(k, n);
           EXPECT_EQ(!w.findChild<QWidget*>(n)->isHidden(), drawn) << n.toStdString();
         }

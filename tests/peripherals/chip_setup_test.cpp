@@ -4,6 +4,7 @@
 // the design, whatever chip came before.
 #include <QComboBox>
 
+#include "base/numbers.h"
 #include "engine/reg_fields.h"
 
 #include "support/periph_fixture.h"
@@ -34,7 +35,7 @@ class ChipSetupTest : public test::PeripheralFixture {
   }
   static QStringList BinaryCodes(int count, int digits) {
     QStringList codes;
-    for (int i = 0; i < count; ++i) codes << QString::fromStdString(BinaryCodeText(i, digits));
+    for (int i = 0; i < count; ++i) codes << QString::fromStdString(IntToBinPad(i, digits));
     return codes;
   }
   static constexpr const char* kInx[] = {"INX00", "INX01", "INX10", "INX11"};
@@ -76,7 +77,7 @@ TEST_F(ChipSetupTest, AdcIIInputSelectorsOfQR08B2HaveTenFourDigitOptions) {
   EXPECT_EQ(Choosable(K::AdcII, "TXIN2P"), BinaryCodes(7, 4)) << "AI0..AI5 and TEMP";
   EXPECT_EQ(Choosable(K::AdcII, "TXIN2N"), BinaryCodes(8, 4)) << "AI0..AI5, TEMP and VSS";
   for (int i = 0; i < 10; ++i) {
-    const std::string code = BinaryCodeText(i, 4);
+    const std::string code = IntToBinPad(i, 4);
     EXPECT_EQ(Find(K::AdcII, ("IN2P" + code + "on").c_str())->isEnabled(), i < 7) << i;
     EXPECT_EQ(Find(K::AdcII, ("IN2N" + code + "off").c_str())->isEnabled(), i < 8) << i;
   }
@@ -92,6 +93,21 @@ TEST_F(ChipSetupTest, AdcIIInputSelectorsOfQR08B2HaveTenFourDigitOptions) {
   Win(K::AdcII).DataUpdate();
   EXPECT_EQ(Find<QComboBox>(K::AdcII, "TXIN2P")->currentText(), "1000");
   EXPECT_TRUE(Shown(K::AdcII, "IN2P1000on"));
+}
+
+// A multiplexer the chip file does not prepare keeps the design's list, each
+// code once and choosable, and the codes as its option captions, also after a
+// chip that prepared it with gaps.
+TEST_F(ChipSetupTest, AnUnpreparedMultiplexerKeepsTheDesignsList) {
+  LoadShipped("QN08A4.INC");  // IN0H options 4 and 7 refused
+  ASSERT_EQ(Codes(K::Adc, "TXINH").size(), 6);
+  LoadLines({"#PRODUCT", "TESTCHIP", "#DEVICE", "1", "#COMPILER", "K08A", "#ADC0S",
+             "35H ENADC0 1 7"});
+  EXPECT_EQ(Codes(K::Adc, "TXINH"), BinaryCodes(8, 3));
+  EXPECT_EQ(Choosable(K::Adc, "TXINH"), BinaryCodes(8, 3));
+  EXPECT_EQ(Text(K::Adc, "LINH4"), "100");
+  EXPECT_TRUE(Shown(K::Adc, "LINH4"));
+  EXPECT_FALSE(Find(K::Adc, "INH100on")->isEnabled()) << "the chip has no such field";
 }
 
 TEST_F(ChipSetupTest, AdcFamilyChipShowsTheAdcInputBufferClockAndGainControls) {
