@@ -17,6 +17,22 @@ bool IsBig5Pair(std::string_view text) {
   return ByteAt(text, 0) >= 0xA1 && IsBig5Trail(ByteAt(text, 1));
 }
 
+bool IsBig5Text(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const uint8_t b = ByteAt(text, i);
+    if (b >= 0x20 && b <= 0x7E) {
+      ++i;
+      continue;
+    }
+    const std::string_view rest = text.substr(i);
+    const int pos = IsBig5Pair(rest) ? Big5Index(rest) : -1;
+    if (pos < 0 || pos >= Big5TableSize || Big5UnicodeTable[pos] == 0) return false;
+    i += 2;
+  }
+  return true;
+}
+
 int Big5Index(std::string_view text) {
   if (text.size() < 2) return -1;
   const int lead = ByteAt(text, 0);

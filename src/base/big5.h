@@ -27,6 +27,9 @@ extern const uint16_t Gb2312UnicodeTable[Gb2312TableSize];
 // True when `text` has 2 or more bytes, byte 0 >= 0xA1 and byte 1 is in
 // 0x40..0x7E or 0xA1..0xFE.
 bool IsBig5Pair(std::string_view text);
+// True when `text` reads as text: every byte is printable ASCII (blank to
+// '~') or one of a Big5 pair of an assigned character.
+bool IsBig5Text(std::string_view text);
 // Big5 position of bytes 0 and 1: (L-0xA1)*157 + (T-0x40) for T in 0x40..0x7E,
 // (L-0xA1)*157 + 63 + (T-0xA1) for T in 0xA1..0xFE; -1 when the text is
 // shorter than 2 bytes or byte 1 is in neither range. The lead byte is not

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "base/big5.h"
 #include "base/containers.h"
 #include "base/dialogs.h"
 #include "base/linerecord.h"
@@ -1059,27 +1060,50 @@ std::string JoinMessages(const std::vector<std::string>& messages) {
 // Chip list
 // ---------------------------------------------------------------------------
 
-std::vector<TChipListEntry> ReadChipListEntries() {
-  std::vector<TChipListEntry> entries;
-  const std::string path = FindIncludeFile(kChipListFileName);
-  std::vector<std::string> lines;
-  if (path.empty() || !ReadLines(path, lines)) return entries;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const TLineRecord r = SplitChipLine(lines[i]);
-    const std::string file = GetField(r, OperandField(1));
-    if (file.size() < 3) break;
-    entries.push_back({file, GetField(r, OperandField(2)) + "  " + GetField(r, OperandField(3))});
-  }
-  return entries;
+namespace {
+
+// How reading a file of the include folder went.
+enum class TFileRead : uint8_t { Done, Missing, Unreadable };
+
+TFileRead ReadIncludeLines(const std::string& name, std::string& path,
+                           std::vector<std::string>& lines) {
+  path = FindIncludeFile(name);
+  if (path.empty()) return TFileRead::Missing;
+  return ReadLines(path, lines) ? TFileRead::Done : TFileRead::Unreadable;
 }
 
-namespace {
-bool ReadChipListHeader(std::string& header) {
-  const std::string path = FindIncludeFile(kChipListFileName);
-  std::vector<std::string> lines;
-  if (path.empty() || !ReadLines(path, lines)) return false;
-  header = lines.empty() ? std::string() : lines[0];
+// A list line that names a chip: a file name of three characters or more and
+// a text to show, both of them text (no control bytes, no broken Big5).
+bool ChipEntryOf(const std::string& line, TChipListEntry& entry) {
+  const TLineRecord r = SplitChipLine(line);
+  const std::string file = GetField(r, OperandField(1));
+  const std::string name = GetField(r, OperandField(2));
+  const std::string detail = GetField(r, OperandField(3));
+  if (file.size() < 3 || (name.empty() && detail.empty())) return false;
+  if (!IsBig5Text(file) || !IsBig5Text(name) || !IsBig5Text(detail)) return false;
+  entry = {file, name + "  " + detail};
   return true;
+}
+
+// The chip list file: its header and the chips it names, up to the first
+// line that names none.
+struct TChipListFile {
+  TFileRead State = TFileRead::Missing;
+  std::string Path;
+  std::string Header;
+  std::vector<TChipListEntry> Entries;
+};
+
+TChipListFile ReadChipListFile() {
+  TChipListFile list;
+  std::vector<std::string> lines;
+  list.State = ReadIncludeLines(kChipListFileName, list.Path, lines);
+  if (list.State != TFileRead::Done) return list;
+  if (!lines.empty()) list.Header = lines[0];
+  TChipListEntry entry;
+  for (std::size_t i = 1; i < lines.size() && ChipEntryOf(lines[i], entry); ++i)
+    list.Entries.push_back(entry);
+  return list;
 }
 
 uint16_t ChipListVersionOf(const std::string& header) {
@@ -1089,21 +1113,31 @@ uint16_t ChipListVersionOf(const std::string& header) {
   digits += '0';
   return static_cast<uint16_t>(HexStrToInt(digits) & 0xFFFF);
 }
+
+// True when a line of the file starts a section: a file without any describes
+// no chip (random bytes, an empty file, a text file of another kind).
+bool StartsASection(const std::vector<std::string>& lines) {
+  return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return IsPseudo(GetField(SplitChipLine(line), OperandField(1))) != kNone;
+  });
+}
+
 }  // namespace
+
+std::vector<TChipListEntry> ReadChipListEntries() { return ReadChipListFile().Entries; }
 
 int ReadChipList(const std::string& programFolder) {
   SetProgramFolder(programFolder);
   TChipConfig& c = Chip();
-  std::string header;
-  if (ReadChipListHeader(header)) {
-    c.ChipListHeader = header;
-    c.ChipListFromFile = true;
-    c.ChipListItems.clear();
-    for (const auto& e : ReadChipListEntries()) c.ChipListItems.push_back(e.Display);
-  } else {
-    c.ChipListFromFile = false;
+  const TChipListFile list = ReadChipListFile();
+  c.ChipListFromFile = list.State != TFileRead::Missing;
+  c.ChipListItems.clear();
+  if (list.State == TFileRead::Missing) {
     c.ChipListItems = {"KYM01 (16k)", "KYM02  (8k)", "KYM03  (4k)", "KYM04  (2k)"};
+  } else if (list.State == TFileRead::Done) {
+    c.ChipListHeader = list.Header;
   }
+  for (const auto& e : list.Entries) c.ChipListItems.push_back(e.Display);
   return static_cast<int>(c.ChipListItems.size());
 }
 
@@ -1111,37 +1145,66 @@ int ReadChipList(const std::string& programFolder) {
 // Loading
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// Why the selected chip cannot be loaded from the chip list; empty when it can.
+std::string ChipListProblem(const TChipListFile& list, int chipIndex) {
+  switch (list.State) {
+    case TFileRead::Missing:
+      return std::string("The chip list ") + kChipListFileName + " was not found in " +
+             Chip().IncludeFolder;
+    case TFileRead::Unreadable: return "The chip list " + list.Path + " cannot be read";
+    case TFileRead::Done: break;
+  }
+  if (list.Entries.empty())
+    return "The chip list " + list.Path + " is not a chip list file: it names no chip";
+  if (chipIndex < 0 || static_cast<std::size_t>(chipIndex) >= list.Entries.size())
+    return "The selected chip (" + std::to_string(chipIndex) + ") is not in the chip list";
+  return std::string();
+}
+
+// Reads the description file of the chip; an empty text when it can be
+// loaded, else why not.
+std::string ReadDescriptionFile(const std::string& fileName, std::vector<std::string>& lines) {
+  std::string path;
+  switch (ReadIncludeLines(fileName, path, lines)) {
+    case TFileRead::Missing:
+      return "The chip description file " + fileName + " was not found in " +
+             Chip().IncludeFolder;
+    case TFileRead::Unreadable: return "The chip description file " + path + " cannot be read";
+    case TFileRead::Done: break;
+  }
+  if (!StartsASection(lines))
+    return path + " is not a chip description file: no line of it starts a section such as "
+                  "#PRODUCT or #ROM";
+  return std::string();
+}
+
+uint8_t LoadFailed(const std::string& why) {
+  Chip().LastLoadError = why;
+  ChipLoadListener().chipLoaded(0);
+  return 0;
+}
+
+}  // namespace
+
 uint8_t GetSELUP() {
   TChipConfig& c = Chip();
   TChipLoadListener& listener = ChipLoadListener();
   ResetBeforeReading(c);
   listener.chipLoadStarted();
 
-  std::string header;
-  if (!ReadChipListHeader(header)) {
-    c.LastLoadError = std::string("The chip list ") + kChipListFileName + " was not found in " +
-                      c.IncludeFolder;
-    listener.chipLoaded(0);
-    return 0;
+  const TChipListFile list = ReadChipListFile();
+  if (list.State == TFileRead::Done) {
+    c.ChipListHeader = list.Header;
+    c.ChipListVersion = ChipListVersionOf(list.Header);
   }
-  c.ChipListHeader = header;
-  c.ChipListVersion = ChipListVersionOf(header);
-
-  const std::vector<TChipListEntry> entries = ReadChipListEntries();
-  if (c.ChipIndex < 0 || static_cast<std::size_t>(c.ChipIndex) >= entries.size()) {
-    c.LastLoadError = "The selected chip (" + std::to_string(c.ChipIndex) +
-                      ") is not in the chip list";
-    listener.chipLoaded(0);
-    return 0;
-  }
-  const std::string& fileName = entries[static_cast<std::size_t>(c.ChipIndex)].FileName;
-  const std::string path = FindIncludeFile(fileName);
+  std::string problem = ChipListProblem(list, c.ChipIndex);
+  if (!problem.empty()) return LoadFailed(problem);
+  const std::string& fileName = list.Entries[static_cast<std::size_t>(c.ChipIndex)].FileName;
   std::vector<std::string> lines;
-  if (path.empty() || !ReadLines(path, lines)) {
-    c.LastLoadError = "The chip description file " + fileName + " was not found or could not be read";
-    listener.chipLoaded(0);
-    return 0;
-  }
+  problem = ReadDescriptionFile(fileName, lines);
+  if (!problem.empty()) return LoadFailed(problem);
 
   ResetForNewChip(c);
   Loader loader(c, listener, fileName);
@@ -1183,9 +1246,9 @@ bool ChipHasWdtVector() { return Chip().ChipId == 0x71; }
 
 bool FindChipIndexById(uint32_t id, uint16_t& index) {
   index = 0;
-  std::string header;
-  if (!ReadChipListHeader(header)) return false;
-  const std::vector<TChipListEntry> entries = ReadChipListEntries();
+  const TChipListFile list = ReadChipListFile();
+  if (list.State != TFileRead::Done) return false;
+  const std::vector<TChipListEntry>& entries = list.Entries;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::string path = FindIncludeFile(entries[i].FileName);
     std::vector<std::string> lines;

@@ -35,6 +35,20 @@ TEST(Big5PairTest, NeedsTwoBytesLeadFromA1AndTrailInEitherRange) {
   EXPECT_TRUE(IsBig5Pair(Bytes({0xA4, 0x40, 0x00, 0xFF})));
 }
 
+TEST(Big5TextTest, PrintableAsciiAndAssignedBig5CharactersOnly) {
+  EXPECT_TRUE(IsBig5Text(""));
+  EXPECT_TRUE(IsBig5Text("KY08A16  (16K) ~"));
+  EXPECT_TRUE(IsBig5Text(Bytes({'A', 0xA4, 0x40, ' ', 0xA4, 0xA4})));
+  EXPECT_FALSE(IsBig5Text("TAB\tX"));
+  EXPECT_FALSE(IsBig5Text(Bytes({'A', 0x00})));
+  EXPECT_FALSE(IsBig5Text(Bytes({0x7F})));
+  EXPECT_FALSE(IsBig5Text(Bytes({0xA4}))) << "a lead byte alone";
+  EXPECT_FALSE(IsBig5Text(Bytes({0xA4, 0x20})));
+  EXPECT_FALSE(IsBig5Text(Bytes({0x80, 0x40}))) << "no lead byte";
+  EXPECT_FALSE(IsBig5Text(Bytes({0xFF, 0x40}))) << "outside the table";
+  EXPECT_FALSE(IsBig5Text(Bytes({0xA3, 0xF0}))) << "a position with no character";
+}
+
 TEST(Big5IndexTest, PositionsFollowLeadTimes157PlusTrailSlot) {
   EXPECT_EQ(Big5Index(Bytes({0xA1, 0x40})), 0);
   EXPECT_EQ(Big5Index(Bytes({0xA1, 0x7E})), 62);

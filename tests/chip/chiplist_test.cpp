@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "support/chip_folder.h"
 
@@ -115,6 +116,52 @@ TEST_F(ChipListTest, StaleChipIndexNeverOpensAFolder) {
     EXPECT_EQ(Chip().ChipId, 5) << "the previous chip stays loaded";
     EXPECT_EQ(Chip().StackDepth, 10);
   }
+}
+
+// A list entry is a file name and a text to show, both of characters: a line
+// with neither, or with bytes that are no text, ends the list.
+TEST_F(ChipListTest, LinesThatAreNoChipEntryEndTheList) {
+  ScratchFolder folder;
+  folder.writeInclude("KySel.INC", {"V1.0", "ONE.INC  ONE  X", "TWO.INC", "THREE.INC  T  3"});
+  ASSERT_EQ(ReadChipList(folder.program()), 1) << "an entry without a text to show";
+  EXPECT_EQ(Chip().ChipListItems[0], "ONE  X");
+  folder.writeInclude("KySel.INC", {"V1.0", "ONE.INC  ONE  X", "T\x01O.INC  TWO  Y"});
+  EXPECT_EQ(ReadChipList(folder.program()), 1) << "a control character in the file name";
+  folder.writeInclude("KySel.INC", {"V1.0", "ONE.INC  ONE  X", "TWO.INC  T\xFF\x20  Y"});
+  EXPECT_EQ(ReadChipList(folder.program()), 1) << "a byte that is no character";
+  folder.writeInclude("KySel.INC", {"V1.0", "ONE.INC  ONE  X", "TWO.INC  \xA4\x40  Y"});
+  ASSERT_EQ(ReadChipList(folder.program()), 2) << "a Big5 character is text";
+  EXPECT_EQ(Chip().ChipListItems[1], "\xA4\x40  Y");
+}
+
+// Random bytes where the chip list belongs: no entry is offered, and loading
+// names the file.
+TEST_F(ChipListTest, GarbageChipListOffersNoChipAndIsNamed) {
+  ScratchFolder folder;
+  std::mt19937 rng(36);
+  std::string garbage;
+  for (int i = 0; i < 3000; ++i) garbage += static_cast<char>(rng() & 0xFF);
+  folder.writeIncludeBytes("KySel.INC", garbage);
+  folder.writeInclude("GOOD.INC", {"#ID", "5"});
+  EXPECT_EQ(ReadChipList(folder.program()), 0);
+  EXPECT_TRUE(Chip().ChipListItems.empty());
+  EXPECT_TRUE(ReadChipListEntries().empty());
+  Chip().ChipIndex = 0;
+  EXPECT_EQ(GetSELUP(), 0);
+  EXPECT_EQ(Chip().LastLoadError,
+            "The chip list " + folder.include() + "KySel.INC is not a chip list file: it names no chip");
+}
+
+TEST_F(ChipListTest, UnreadableChipListIsNamedAndOffersNoChip) {
+  ScratchFolder folder;
+  folder.writeInclude("KySel.INC", {"V1.0", "GOOD.INC  G  1"});
+  folder.writeInclude("GOOD.INC", {"#ID", "5"});
+  folder.makeUnreadable("KySel.INC");
+  test::ReadingAsAUser user;
+  EXPECT_EQ(ReadChipList(folder.program()), 0) << "not the built-in list of a missing file";
+  Chip().ChipIndex = 0;
+  EXPECT_EQ(GetSELUP(), 0);
+  EXPECT_EQ(Chip().LastLoadError, "The chip list " + folder.include() + "KySel.INC cannot be read");
 }
 
 TEST_F(ChipListTest, FindChipIndexByIdFindsShippedChips) {

@@ -561,6 +561,40 @@ TEST_F(LoaderTest, MissingDescriptionFileKeepsThePreviousChipButItsAlwaysResetSt
   EXPECT_EQ(Chip().ChipSubId + Chip().SimIcCount, 0);
 }
 
+// Random bytes where a chip description belongs: the file is named, nothing of
+// it is taken, and the chip loaded before stays.
+TEST_F(LoaderTest, GarbageDescriptionFileIsNamedAndMakesNoChip) {
+  ASSERT_EQ(Load({"#ID", "5", "#STACK", "10", "#RAMBANK0", "80H 0FFH"}), 1);
+  std::mt19937 rng(36);
+  std::string garbage;
+  for (int i = 0; i < 3000; ++i) garbage += static_cast<char>(rng() & 0xFF);
+  folder.writeIncludeBytes("CHIP.INC", garbage);
+  listener.calls.clear();
+  EXPECT_EQ(GetSELUP(), 0);
+  EXPECT_EQ(listener.calls, (std::vector<std::string>{"started", "loaded0"}));
+  EXPECT_EQ(Chip().LastLoadError,
+            folder.include() + "CHIP.INC is not a chip description file: no line of it starts "
+                               "a section such as #PRODUCT or #ROM");
+  EXPECT_EQ(Chip().ChipId, 5) << "the previous chip stays";
+  EXPECT_EQ(Chip().StackDepth, 10);
+  // A file of comments and numbers only describes no chip either.
+  folder.writeInclude("CHIP.INC", {"; KY08A16", "", "80H 0FFH"});
+  EXPECT_EQ(GetSELUP(), 0);
+  EXPECT_NE(Chip().LastLoadError.find("is not a chip description file"), std::string::npos);
+  ASSERT_EQ(Load({"#ID", "6"}), 1);
+  EXPECT_EQ(Chip().LastLoadError, "");
+}
+
+TEST_F(LoaderTest, UnreadableDescriptionFileIsNamed) {
+  ASSERT_EQ(Load({"#ID", "5"}), 1);
+  folder.makeUnreadable("CHIP.INC");
+  test::ReadingAsAUser user;
+  EXPECT_EQ(GetSELUP(), 0);
+  EXPECT_EQ(Chip().LastLoadError,
+            "The chip description file " + folder.include() + "CHIP.INC cannot be read");
+  EXPECT_EQ(Chip().ChipId, 5);
+}
+
 TEST_F(LoaderTest, DescriptionsFollowTheLanguage) {
   const std::string big5Status = "\xAA\xAC\xBA\x41";  // two Big5 characters
   const std::vector<std::string> lines = {
@@ -733,8 +767,8 @@ TEST(LoaderRobustnessTest, EmptyAndOddFiles) {
   folder.writeIncludeBytes("KySel.INC", "V1.0\nA.INC A B\n");
   folder.writeIncludeBytes("A.INC", "");
   ReadChipList(folder.program());
-  EXPECT_EQ(GetSELUP(), 1);
-  EXPECT_EQ(Chip().ChipRomWords, 4096u);
+  EXPECT_EQ(GetSELUP(), 0) << "an empty file describes no chip";
+  EXPECT_NE(Chip().LastLoadError.find("A.INC is not a chip description file"), std::string::npos);
   const char bytes[] = "#ID\r\n12\r\n\0\r\n#STACK\n5";
   folder.writeIncludeBytes("A.INC", std::string(bytes, sizeof bytes - 1));
   EXPECT_EQ(GetSELUP(), 1);

@@ -28,6 +28,7 @@
 #include "support/fake_clock.h"
 #include "support/file_bytes.h"
 #include "support/key_events.h"
+#include "support/programmer_session.h"
 #include "support/scripted_dialogs.h"
 #include "support/session_support.h"
 
@@ -167,6 +168,37 @@ class BuildRoadSession : public BuildRoad {
   QTemporaryDir dir;
   std::string source;
 };
+
+// A chip description file that makes no chip (random bytes) stops the build
+// before anything is assembled against a half-read chip: the Message window
+// names the file instead of listing errors against a correct program.
+TEST_F(BuildRoadSession, AChipFileThatMakesNoChipIsNamedAndNothingIsBuilt) {
+  test::ScratchFolder folder;
+  test::CopyShippedInclude(folder);
+  std::string garbage;
+  for (int i = 0; i < 3000; ++i) garbage += static_cast<char>((i * 7919 + 13) % 251);
+  folder.writeIncludeBytes("KY08A16.INC", garbage);
+  TKyProgram prog(folder.program());
+  ASSERT_TRUE(prog.Start({}));
+  TKYMAIN& w = prog.Main();
+  ASSERT_TRUE(w.OpenSourceFile(source));
+  w.SMenu_AssembleDebugClick();
+  EXPECT_EQ(Modes().DebugMode, 0);
+  TKy_ERR* err = w.Forms().err();
+  ASSERT_EQ(err->Count(), 1) << err->TextAt(0);
+  EXPECT_EQ(err->TextAt(0), folder.include() +
+                                "KY08A16.INC is not a chip description file: no line of it "
+                                "starts a section such as #PRODUCT or #ROM");
+  EXPECT_TRUE(err->isVisible());
+  EXPECT_FALSE(QFile::exists(dir.filePath("blink.err"))) << "nothing was assembled";
+  EXPECT_TRUE(w.Action(TMenuItem::SMenu_AssembleDebug)->isEnabled()) << "F4 can be tried again";
+  // Mended, the same chip builds.
+  std::filesystem::copy_file(std::string(KYVOR_DATA_DIR) + "/INCLUDE/KY08A16.INC",
+                             folder.include() + "KY08A16.INC",
+                             std::filesystem::copy_options::overwrite_existing);
+  w.SMenu_AssembleDebugClick();
+  EXPECT_EQ(Modes().DebugMode, 1) << (err->Count() ? err->TextAt(0) : "");
+}
 
 TEST_F(BuildRoadSession, ChecksumCaptionAndStateComeFromTheBuild) {
   TKyProgram prog(KYVOR_DATA_DIR);

@@ -18,6 +18,7 @@
 #include "shell/mainwin/base_form.h"
 #include "shell/mainwin/error_list.h"
 #include "shell/mainwin/main_window.h"
+#include "support/chip_folder.h"
 #include "support/fake_editor.h"
 #include "support/main_window_fixture.h"
 #include "support/scripted_dialogs.h"
@@ -28,7 +29,18 @@ namespace {
 using test::FakeEditor;
 using test::ScriptedDialogs;
 
-class FileCommands : public test::MainWindowFixture {};
+class FileCommands : public test::MainWindowFixture {
+ protected:
+  // A build starts from a loaded chip: the shipped list's first one.
+  void UseShippedChips() {
+    ReadChipList(test::ShippedProgramFolder());
+    Chip().ChipIndex = 0;
+  }
+  void TearDown() override {
+    MainWindowFixture::TearDown();
+    test::ResetChipState();
+  }
+};
 
 TEST_F(FileCommands, CancelOnTheSaveQuestionCancelsClose) {
   editor.add("/p/a.asm", true);
@@ -184,6 +196,7 @@ TEST_F(FileCommands, OpenSourceFileMakesTheOnlyPageTheMainFile) {
 }
 
 TEST_F(FileCommands, BuildNeverReloadsAPageWhoseSaveFailed) {
+  UseShippedChips();
   TKy_UP up;
   TKyForms f = main->Forms();
   f.up = &up;
@@ -207,6 +220,7 @@ TEST_F(FileCommands, BuildNeverReloadsAPageWhoseSaveFailed) {
 }
 
 TEST_F(FileCommands, AssembleOnANewPageWhoseNameIsNotGivenAsksForTheMainFile) {
+  UseShippedChips();
   TKy_UP up;
   TKyForms f = main->Forms();
   f.up = &up;

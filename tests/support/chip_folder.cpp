@@ -1,5 +1,8 @@
 #include "support/chip_folder.h"
 
+#include <sys/fsuid.h>
+#include <unistd.h>
+
 #include "support/temp_folder.h"
 
 namespace kyvor::test {
@@ -25,6 +28,28 @@ void ScratchFolder::writeInclude(const std::string& name,
 void ScratchFolder::writeIncludeBytes(const std::string& name, const std::string& bytes) const {
   std::ofstream out(root_ / "INCLUDE" / name, std::ios::binary);
   out << bytes;
+}
+
+void ScratchFolder::makeUnreadable(const std::string& name) const {
+  using P = fs::perms;
+  const P pass = P::owner_all | P::group_read | P::group_exec | P::others_read | P::others_exec;
+  fs::permissions(root_, pass);
+  fs::permissions(root_ / "INCLUDE", pass);
+  fs::permissions(root_ / "INCLUDE" / name, P::none);
+}
+
+namespace {
+constexpr uid_t kNobody = 65534;
+}
+
+ReadingAsAUser::ReadingAsAUser() {
+  if (geteuid() != 0) return;
+  setfsuid(kNobody);
+  switched_ = setfsuid(static_cast<uid_t>(-1)) == kNobody;
+}
+
+ReadingAsAUser::~ReadingAsAUser() {
+  if (switched_) setfsuid(0);
 }
 
 void ResetChipState() {

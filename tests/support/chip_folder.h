@@ -25,9 +25,27 @@ class ScratchFolder {
   // Writes a file in INCLUDE/ (lines joined with CR LF, bytes as given).
   void writeInclude(const std::string& name, const std::vector<std::string>& lines) const;
   void writeIncludeBytes(const std::string& name, const std::string& bytes) const;
+  // Takes every permission from a file in INCLUDE/ and lets anyone pass the
+  // folders, so that a user other than the owner finds it but cannot read it
+  // (see ReadingAsAUser).
+  void makeUnreadable(const std::string& name) const;
 
  private:
   std::filesystem::path root_;
+};
+
+// While it lives, files are opened with the rights of an ordinary user:
+// root reads a file without permissions anyway, so a test run as root looks
+// at the files through the file-system user "nobody" (on this thread only).
+class ReadingAsAUser {
+ public:
+  ReadingAsAUser();
+  ~ReadingAsAUser();
+  ReadingAsAUser(const ReadingAsAUser&) = delete;
+  ReadingAsAUser& operator=(const ReadingAsAUser&) = delete;
+
+ private:
+  bool switched_ = false;
 };
 
 // Resets the chip configuration and register lists for a test.

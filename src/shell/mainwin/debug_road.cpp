@@ -219,9 +219,14 @@ bool TKYMAIN::BuildAndLoad(int enterDebug) {
 // failed.
 bool TKYMAIN::startBuild() {
   TKy_UP* up = forms_.up;
-  GetSELUP();
-  up->ApplyChipConfig();
   Shell().AcmCheckState = 0;
+  if (GetSELUP() == 0) {
+    // Nothing is built for a chip that is not loaded: the Message window
+    // names the file that could not be read or is no chip file.
+    listBuildProblem(Chip().LastLoadError);
+    return false;
+  }
+  up->ApplyChipConfig();
   if (Modes().SimulatorMode == 0 && !connectPodForBuild()) return false;
   setBusy(35);
   Pump();
@@ -344,6 +349,15 @@ void TKYMAIN::debugEntry() {
   up->SetTimerInterval(Modes().SimulatorMode == 1 ? 10 : 100);
   labSt_->setPalette(palette());
   SetStatusText(1, Shell().MainFileName);
+}
+
+void TKYMAIN::listBuildProblem(const std::string& text) {
+  TKy_ERR* err = forms_.err();
+  if (!err) return;
+  err->ClearErrors();
+  err->AddError(std::string(), 0, text);
+  setEnabled(ViewErr, true);
+  ShowView(ViewErr, 1);
 }
 
 void TKYMAIN::closingSteps(bool debugEntered) {

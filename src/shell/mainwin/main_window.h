@@ -479,6 +479,8 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   bool enterDebugAfterBuild(bool enter);
   void debugEntry();
   void closingSteps(bool debugEntered);
+  // A build that cannot start: the Message window shows `text` alone.
+  void listBuildProblem(const std::string& text);
   void buildInformationBlock();
   TConfigData gatherConfig() const;
   void applyConfigSection(int section, const TConfigData& d);
