@@ -71,20 +71,27 @@ void TF_ASM::ReportAsmError(const TLineRecord* line, int code, bool fatal,
   std::string text = AsmErrorMessage(code, romWords_);
   if (extra) text = text + " [" + *extra + "]";
   if (line) {
+    const auto [file, lineNo] = ReportPlace(line->FileIndex, line->LineNo);
+    // A line of an object file: reported at its INCLUDE line, naming the object.
+    if (file != line->FileIndex)
+      text += " in " + std::filesystem::path(sourceFiles_[line->FileIndex]).filename().string();
     std::string path;
-    if (line->FileIndex < sourceFiles_.size()) path = sourceFiles_[line->FileIndex];
+    if (file < sourceFiles_.size()) path = sourceFiles_[file];
     char num[32];
     std::string full;
-    if (line->LineNo != 0) {
-      std::snprintf(num, sizeof num, "%d", static_cast<int>(line->LineNo));
+    if (lineNo != 0) {
+      std::snprintf(num, sizeof num, "%d", static_cast<int>(lineNo));
       full = "Error(code:" + std::to_string(code) + ")   " + path + " " + num + ": " + text;
     } else {
       full = "Error(code:" + std::to_string(code) + ")   " + path + " : " + text;
     }
     text = full;
-    host_.addError(path, line->LineNo, text);
+    host_.addError(path, lineNo, text);
+  } else if (sourceFiles_.empty()) {
+    host_.addError(std::string(), 0, text);
   } else {
-    host_.addError(sourceFiles_.empty() ? std::string() : sourceFiles_.back(), 0, text);
+    const auto [file, lineNo] = ReportPlace(static_cast<uint8_t>(sourceFiles_.size() - 1), 0);
+    host_.addError(sourceFiles_[file], lineNo, text);
   }
   errorTexts_.push_back(text);
   OpenErrorFile();
@@ -95,6 +102,12 @@ void TF_ASM::ReportAsmError(const TLineRecord* line, int code, bool fatal,
   if (errorCount_ == 0) host_.showErrorView();
   ++errorCount_;
   if (fatal) abortFlag_ = 1;
+}
+
+std::pair<uint8_t, int32_t> TF_ASM::ReportPlace(uint8_t file, int32_t lineNo) const {
+  if (file < sourceIsObject_.size() && sourceIsObject_[file] && file < includedAt_.size())
+    return includedAt_[file];
+  return {file, lineNo};
 }
 
 void TF_ASM::PassError(const TLineRecord* line, int code, bool fatal, const std::string* extra) {
@@ -116,6 +129,7 @@ void TF_ASM::ResetAssembler() {
   sourceFiles_.clear();
   sourceIsObject_.clear();
   pageOfFile_.clear();
+  includedAt_.clear();
   openedFiles_.clear();
   finalSymbols_.Clear();
   macros_.clear();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <tuple>
 #include <unordered_map>
 
 #include "assembler/asm_expr.h"
@@ -349,16 +350,39 @@ bool TF_ASM::ReadObjectFile(const std::string& data, uint8_t fileIndex) {
     if (tag == objtag::End || tag == objtag::Stop) break;
     const RecordRow* row = std::find_if(std::begin(kRows), std::end(kRows),
                                         [tag](const RecordRow& r) { return r.Tag == tag; });
-    ok = row != std::end(kRows) ? (this->*row->Read)(in) : ObjectDamaged();
+    ok = row != std::end(kRows) ? (this->*row->Read)(in) : ObjectDamaged(in);
   }
   // The object's EXTERN names are its own: the including program defines them.
   externTable_.Clear();
   return ok;
 }
 
-bool TF_ASM::ObjectDamaged() {
-  ReportAsmError(nullptr, AsmErrIllegalMacro, true, std::string("Error Code"));
+bool TF_ASM::ObjectRefused(const ObjectImport& in, const std::string& why) {
+  TLineRecord at;  // the object's INCLUDE line
+  std::tie(at.FileIndex, at.LineNo) = ReportPlace(in.FileIndex, 0);
+  const std::string name = std::filesystem::path(sourceFiles_[in.FileIndex]).filename().string();
+  ReportAsmError(&at, AsmErrIllegalFile, true, name + why);
   return false;
+}
+
+bool TF_ASM::ObjectDamaged(const ObjectImport& in) {
+  return ObjectRefused(in, " is damaged or no object file");
+}
+
+bool TF_ASM::ObjectOfAnotherCore(const ObjectImport& in, int32_t address, uint16_t word) {
+  const int core = target_.instructionTable().Variant();
+  TInstructionTable other;
+  if (core == kCoreK08A) {
+    other.LoadReduced();
+  } else {
+    other.LoadFull();
+  }
+  const std::string why = " was built for another chip or core: its word " +
+                          IntToHexPad(word, 4) + "H at " + IntToHexPad(address, 4) + "H is ";
+  if (other.Decode(word))
+    return ObjectRefused(in, why + CoreName(other.Variant()) + " code; this chip has the " +
+                                 CoreName(core) + " core");
+  return ObjectRefused(in, why + "no code of this chip's " + CoreName(core) + " core");
 }
 
 // A GLOBAL symbol: into the import table, and its name as a line of its own.
@@ -371,7 +395,7 @@ bool TF_ASM::ReadObjectGlobal(ObjectImport& in) {
   in.Expect(objtag::GlobalValue);
   const int32_t value = in.Hex(8);
   in.Expect(objtag::GlobalEnd);
-  if (!in.ok) return ObjectDamaged();
+  if (!in.ok) return ObjectDamaged(in);
   if (globalImport_.AddSymbol(name, name, value, kind, aux) == 1) {
     ReportAsmError(nullptr, AsmErrOutOfMemory, true, name);
     return false;
@@ -397,7 +421,7 @@ bool TF_ASM::ReadObjectExtern(ObjectImport& in) {
   in.Expect(objtag::ExternValue);
   in.Hex(8);
   in.Expect(objtag::ExternEnd);
-  if (!in.ok) return ObjectDamaged();
+  if (!in.ok) return ObjectDamaged(in);
   if (!externTable_.FindSymbol(name) && externTable_.AddSymbol(name, name, 0, 'E', 0) == 1) {
     ReportAsmError(nullptr, AsmErrOutOfMemory, true, name);
     return false;
@@ -410,7 +434,7 @@ bool TF_ASM::ReadObjectOperandValue(ObjectImport& in) {
   const unsigned char operand = in.Byte();
   const int32_t value = in.Hex(8);
   in.Expect(objtag::OperandValueEnd);
-  if (!in.ok || operand < '1' || operand > '3') return ObjectDamaged();
+  if (!in.ok || operand < '1' || operand > '3') return ObjectDamaged(in);
   in.Values[int64_t(address) * 4 + (operand - '0')] = value;
   return true;
 }
@@ -418,12 +442,12 @@ bool TF_ASM::ReadObjectOperandValue(ObjectImport& in) {
 bool TF_ASM::ReadObjectCodeHeader(ObjectImport& in) {
   in.Highest = in.Hex(8);
   in.Expect(objtag::CodeHeaderEnd);
-  return in.ok || ObjectDamaged();
+  return in.ok || ObjectDamaged(in);
 }
 
 bool TF_ASM::ReadObjectCodeRecords(ObjectImport& in) {
   for (int32_t address = 0; address <= in.Highest; ++address) {
-    if (!in.More()) return ObjectDamaged();
+    if (!in.More()) return ObjectDamaged(in);
     if (in.Peek() == objtag::Stop || in.Peek() == objtag::End) break;
     if (!ReadObjectCodeRecord(in, address)) return false;
   }
@@ -453,14 +477,14 @@ bool TF_ASM::ReadObjectCodeRecord(ObjectImport& in, int32_t address) {
     four[k] = in.Text(4);
   }
   const int32_t hi = in.Hex(2), lo = in.Hex(2);
-  if (!in.ok) return ObjectDamaged();
+  if (!in.ok) return ObjectDamaged(in);
   const uint16_t word = static_cast<uint16_t>(hi * 256 + lo);
   const TInstructionTable& table = target_.instructionTable();
   std::string mnemonic;
   uint8_t noReg = 0;
   int count = 0, op[3] = {0, 0, 0};
   if (!table.DisassembleOpcode(word, mnemonic, noReg, count, op[0], op[1], op[2]))
-    return ObjectDamaged();
+    return ObjectOfAnotherCore(in, address, word);
   JoinTwoWordTarget(in, table.Decode(word), op[0]);
   TLineRecord line;
   int32_t partOnlyMask = 0;
@@ -472,7 +496,7 @@ bool TF_ASM::ReadObjectCodeRecord(ObjectImport& in, int32_t address) {
         digits == std::string::npos ? 0 : DecStrToInt(std::string_view(four[k]).substr(digits));
     std::string operand;
     if (!ObjectOperandText(in, line, address, k + 1, tag[k], number, op[k], operand, partOnlyMask))
-      return ObjectDamaged();
+      return ObjectDamaged(in);
     text += operand;
   }
   for (char& c : text)

@@ -147,6 +147,8 @@ bool TF_ASM::ReadSourceFile(const std::string& path, bool objectFile) {
   sourceIsObject_.push_back(objectFile ? 1 : 0);
   const int pages = static_cast<int>(std::count(sourceIsObject_.begin(), sourceIsObject_.end(), 0));
   pageOfFile_.push_back(objectFile ? fileIndex : pages - 1);
+  includedAt_.emplace_back(includeLine_ ? includeLine_->FileIndex : fileIndex,
+                           includeLine_ ? includeLine_->LineNo : 0);
   std::error_code ec;
   fs::path canon = fs::weakly_canonical(fs::path(path), ec);
   openedFiles_.push_back(UpperKey(ec ? path : canon.string()));
@@ -347,8 +349,12 @@ bool TF_ASM::HandleInclude(TLineRecord& line) {
     ReportAsmError(&line, AsmErrCircularFile, false, path);
     return false;
   }
-  if (condition_.Keeps()) return ReadSourceFile(path, objectFile);
-  return true;
+  if (!condition_.Keeps()) return true;
+  const TLineRecord* outer = includeLine_;
+  includeLine_ = &line;
+  const bool read = ReadSourceFile(path, objectFile);
+  includeLine_ = outer;
+  return read;
 }
 
 // ---------------------------------------------------------------------------

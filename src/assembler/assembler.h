@@ -177,7 +177,16 @@ class TF_ASM {
   // Object import (asm_objfile.cpp): one handler per record tag.
   struct ObjectImport;
   bool ReadObjectFile(const std::string& data, uint8_t fileIndex);
-  bool ObjectDamaged();
+  // Where a report about a line of `file` points: the line itself, or for a
+  // line read from an object file the INCLUDE line of the object.
+  std::pair<uint8_t, int32_t> ReportPlace(uint8_t file, int32_t lineNo) const;
+  // An object that cannot be taken in: reported at its INCLUDE line with the
+  // object's path and `why`; false.
+  bool ObjectRefused(const ObjectImport& in, const std::string& why);
+  bool ObjectDamaged(const ObjectImport& in);
+  // A word of the object that this chip's core does not decode: the object
+  // was built for another chip or core.
+  bool ObjectOfAnotherCore(const ObjectImport& in, int32_t address, uint16_t word);
   bool ReadObjectGlobal(ObjectImport& in);
   bool ReadObjectExtern(ObjectImport& in);
   bool ReadObjectOperandValue(ObjectImport& in);
@@ -355,6 +364,11 @@ class TF_ASM {
   std::vector<std::string> sourceFiles_;   // index = file index
   std::vector<uint8_t> sourceIsObject_;    // by file index: an object file (no source page)
   std::vector<int> pageOfFile_;            // by file index: PageIndexOf
+  // By file index: the file and line of the INCLUDE that brought the file in
+  // (the main file: its own index, line 0). Reports about an object's lines
+  // point there: the object is no text to show.
+  std::vector<std::pair<uint8_t, int32_t>> includedAt_;
+  const TLineRecord* includeLine_ = nullptr;  // the INCLUDE being read
   std::vector<std::string> openedFiles_;   // upper-cased keys of opened files
   std::vector<std::string> errorTexts_;
   std::vector<Macro> macros_;

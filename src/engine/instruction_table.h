@@ -26,6 +26,8 @@ namespace kyvor {
 // Instruction-set variants (the chip's `CoreVariant`).
 constexpr int kCoreK08A = 0;
 constexpr int kCoreK08B = 1;
+// The variant's name as the chip files' "#COMPILER" line gives it.
+inline std::string CoreName(int variant) { return variant == kCoreK08A ? "K08A" : "K08B"; }
 
 // Instruction kinds (the numbers the rows carry). 10, 42 and 68 are unused.
 namespace ik {

@@ -52,6 +52,43 @@ TEST_F(ObjectFilesModel, ObjectLinesAreRelocatedAndItsSymbolsImported) {
             std::string::npos);
 }
 
+// An object built for a K08A chip, included in a program for a K08B chip: its
+// two-word CALL leaves a NOPF word that K08B does not have. The report names
+// the object and points at the INCLUDE line, never at the binary file.
+TEST_F(ObjectFilesModel, ObjectOfAnotherCoreIsNamedAtItsIncludeLine) {
+  Write("main.asm", Crlf({"        GLOBAL  ENTRY", "ENTRY:  CALL    SUB", "        RET",
+                          "SUB:    RET"}));
+  options.OutBinarySplitFile = 1;
+  ASSERT_EQ(Assemble("main.asm"), 1) << FirstError();
+  ASSERT_TRUE(Exists("main.obj"));
+  options.OutBinarySplitFile = 0;
+
+  Chip().CoreVariant = 1;
+  Chip().ChipCompilerName = "K08B";
+  up.reset();  // the CPU model of a K08B chip
+  Write("m.asm", Crlf({"        NOP", "        INCLUDE MAIN.OBJ", "        NOP"}));
+  EXPECT_EQ(Assemble("m.asm"), 0);
+  ASSERT_EQ(host->Errors.Count(), 1);
+  EXPECT_EQ(host->Errors.Text(0),
+            Err(53, 2, "Illegal file [main.obj was built for another chip or core: its word "
+                       "C000H at 0000H is K08A code; this chip has the K08B core]"));
+  EXPECT_EQ(host->Errors.Path(0), Path("m.asm")) << "a double-click opens the including file";
+  EXPECT_EQ(host->Errors.Line(0), 2) << "at the INCLUDE line";
+  EXPECT_EQ(Read("m.err"), host->Errors.Text(0) + "\r\n");
+
+  // A word that no core decodes.
+  Chip().CoreVariant = 0;
+  Chip().ChipCompilerName = "K08A";
+  up.reset();
+  Write("odd.obj", std::string("\x80" "00000000" "\x81" "\x82") + CodeRecord({}, "0004") + "\x88");
+  Write("m.asm", Crlf({"        INCLUDE ODD.OBJ"}));
+  EXPECT_EQ(Assemble("m.asm"), 0);
+  ASSERT_EQ(host->Errors.Count(), 1);
+  EXPECT_EQ(host->Errors.Text(0),
+            Err(53, 1, "Illegal file [odd.obj was built for another chip or core: its word "
+                       "0004H at 0000H is no code of this chip's K08A core]"));
+}
+
 TEST_F(ObjectFilesModel, BrokenObjectIsReported) {
   const std::string header("\x80" "00000000" "\x81" "\x82");
   const std::string broken[] = {
@@ -68,7 +105,10 @@ TEST_F(ObjectFilesModel, BrokenObjectIsReported) {
     Write("m.asm", Crlf({"EX: NOP", "  INCLUDE BAD.OBJ"}));
     EXPECT_EQ(Assemble("m.asm"), 0);
     ASSERT_EQ(host->Errors.Count(), 1);
-    EXPECT_EQ(host->Errors.Text(0), "Illegal Macro... [Error Code]");
+    EXPECT_EQ(host->Errors.Text(0),
+              Err(53, 2, "Illegal file [bad.obj is damaged or no object file]"));
+    EXPECT_EQ(host->Errors.Path(0), Path("m.asm"));
+    EXPECT_EQ(host->Errors.Line(0), 2);
   }
 }
 
@@ -374,13 +414,15 @@ TEST_F(ObjectPartsModel, PartsOfObjectsWithoutWholeValuesMoveOnlyWhereTheyStayRi
   Write("m.asm", Crlf({"        ORG     0FF8H", "        INCLUDE HIGH.OBJ"}));
   EXPECT_EQ(Assemble("m.asm"), 0);
   ASSERT_EQ(host->Errors.Count(), 1);
+  // Reported at the INCLUDE line, naming the object (no text to show).
   EXPECT_EQ(host->Errors.Text(0),
-            "Error(code:9)   " + Path("high.obj") + " : Illegal argument [HIGH       0000H]");
+            Err(9, 2, "Illegal argument [HIGH       0000H] in high.obj"));
+  EXPECT_EQ(host->Errors.Path(0), Path("m.asm"));
   Write("m.asm", Crlf({"        ORG     1000H", "        INCLUDE UP.OBJ"}));
   EXPECT_EQ(Assemble("m.asm"), 0);
   ASSERT_EQ(host->Errors.Count(), 1);
   EXPECT_EQ(host->Errors.Text(0),
-            "Error(code:9)   " + Path("up.obj") + " : Illegal argument [UP       10000H]");
+            Err(9, 2, "Illegal argument [UP       10000H] in up.obj"));
 }
 
 TEST_F(ObjectFilesModel, ExternNamesInExpressionsMakeTheRoundTrip) {
