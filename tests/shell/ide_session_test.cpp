@@ -29,6 +29,7 @@
 #include "support/fake_clock.h"
 #include "support/key_events.h"
 #include "support/scripted_dialogs.h"
+#include "support/programmer_session.h"
 #include "support/session_support.h"
 
 namespace kyvor {
@@ -206,7 +207,10 @@ TEST_F(IdeSession, CommandLineFileIsAssembledAndDebuggedAtStartUp) {
 
 TEST_F(IdeSession, MissingCommandLineFileShowsTheMessageAndEnds) {
   TKyProgram prog(KYVOR_DATA_DIR);
+  test::CapturedStandardError standardError;
   EXPECT_FALSE(prog.Start({dir.filePath("nothere.asm")}));
+  EXPECT_EQ(standardError.text(), "Kyvor-IDE: Error! file do't exist! (" +
+                                      dir.filePath("nothere.asm").toStdString() + ")\n");
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_EQ(dialogs.messages()[0].text, "Error! file do't exist!");
   EXPECT_EQ(dialogs.messages()[0].icon, MsgIcon::Error);
@@ -222,9 +226,37 @@ TEST_F(IdeSession, FailedBuildOfTheCommandLineFileEndsTheProgram) {
   bad.write("        ORG 0\r\n        FOO 1\r\n        END\r\n");
   bad.close();
   TKyProgram prog(KYVOR_DATA_DIR);
+  test::CapturedStandardError standardError;
   EXPECT_FALSE(prog.Start({dir.filePath("bad.asm")}));
   EXPECT_TRUE(prog.Main().IsClosed());
   EXPECT_GT(prog.Main().Forms().err()->Count(), 0);
+  // Standard error says why, with the lines of the error file.
+  QFile err(dir.filePath("bad.err"));
+  ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+  const std::string listed = err.readAll().replace("\r\n", "\n").toStdString();
+  ASSERT_NE(listed.find("bad.asm 2: "), std::string::npos) << listed;
+  EXPECT_EQ(standardError.text(), "Kyvor-IDE: the build of " +
+                                      dir.filePath("bad.asm").toStdString() +
+                                      " failed, so the program ends:\n" + listed);
+}
+
+// A chip file that cannot be read ends a start with a file too, and standard
+// error names it; nothing is built.
+TEST_F(IdeSession, ChipFileThatCannotBeLoadedEndsTheStartAndIsNamed) {
+  test::ScratchFolder folder;
+  test::CopyShippedInclude(folder);
+  folder.writeIncludeBytes("KY08A16.INC", std::string(3000, '\x91'));
+  TKyProgram prog(folder.program());
+  test::CapturedStandardError standardError;
+  EXPECT_FALSE(prog.Start({QString::fromStdString(source)}));
+  EXPECT_TRUE(prog.Main().IsClosed());
+  const std::string why = folder.include() +
+                          "KY08A16.INC is not a chip description file: no line of it starts a "
+                          "section such as #PRODUCT or #ROM";
+  EXPECT_EQ(standardError.text(),
+            "Kyvor-IDE: the build of " + source + " failed, so the program ends:\n" + why + "\n");
+  EXPECT_FALSE(QFile::exists(dir.filePath("blink.err"))) << "no build ran";
+  EXPECT_FALSE(QFile::exists(dir.filePath("blink.lst")));
 }
 
 TEST_F(IdeSession, AssembleErrorsGoToTheErrorListAndStayInEditMode) {

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <iostream>
+#include <sstream>
 #include <string>
 
 #include "base/lang.h"
@@ -51,5 +53,20 @@ inline void CopyExample(const QTemporaryDir& dir, std::string& source) {
   }
   source = dir.filePath("blink.asm").toStdString();
 }
+
+// While it lives, what the program writes to standard error (std::cerr) is
+// kept here instead.
+class CapturedStandardError {
+ public:
+  CapturedStandardError() : old_(std::cerr.rdbuf(text_.rdbuf())) {}
+  ~CapturedStandardError() { std::cerr.rdbuf(old_); }
+  CapturedStandardError(const CapturedStandardError&) = delete;
+  CapturedStandardError& operator=(const CapturedStandardError&) = delete;
+  std::string text() const { return text_.str(); }
+
+ private:
+  std::ostringstream text_;
+  std::streambuf* old_;
+};
 
 }  // namespace kyvor::test

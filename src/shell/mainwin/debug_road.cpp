@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <map>
 #include <vector>
 
@@ -360,9 +361,19 @@ void TKYMAIN::listBuildProblem(const std::string& text) {
   ShowView(ViewErr, 1);
 }
 
+void TKYMAIN::tellWhyTheProgramEnds() const {
+  std::cerr << "Kyvor-IDE: the build of " << Shell().MainFileName
+            << " failed, so the program ends:\n";
+  if (const TKy_ERR* err = forms_.err())
+    for (int i = 0; i < err->Count(); ++i) std::cerr << err->TextAt(i) << '\n';
+  std::cerr.flush();
+}
+
 void TKYMAIN::closingSteps(bool debugEntered) {
   if (!debugEntered && Shell().StartedWithFile == 1) {
-    // A failed build of the command-line file ends the program.
+    // A failed build of the command-line file ends the program; a program
+    // that ends by itself says why where it was started.
+    tellWhyTheProgramEnds();
     closing_ = true;
     close();
     closing_ = false;

@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <iostream>
 #include <vector>
 
 #include "base/dialogs.h"
@@ -756,6 +757,8 @@ void TKYMAIN::FormActivate() {
         }
         BuildAndLoad(1);
       } else {
+        std::cerr << "Kyvor-IDE: Error! file do't exist! (" << args_.first().toStdString() << ")"
+                  << std::endl;
         Dialogs().messageBox("Error! file do't exist!", "Error", MsgIcon::Error, MbCancel);
         close();
         if (!closed_) {

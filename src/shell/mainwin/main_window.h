@@ -481,6 +481,9 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   void closingSteps(bool debugEntered);
   // A build that cannot start: the Message window shows `text` alone.
   void listBuildProblem(const std::string& text);
+  // Standard error gets what the Message window lists (the lines of the
+  // ".err" file, or why no build ran) before a failed start ends the program.
+  void tellWhyTheProgramEnds() const;
   void buildInformationBlock();
   TConfigData gatherConfig() const;
   void applyConfigSection(int section, const TConfigData& d);
