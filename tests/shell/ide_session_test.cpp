@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QToolButton>
@@ -257,6 +258,36 @@ TEST_F(IdeSession, ChipFileThatCannotBeLoadedEndsTheStartAndIsNamed) {
             "Kyvor-IDE: the build of " + source + " failed, so the program ends:\n" + why + "\n");
   EXPECT_FALSE(QFile::exists(dir.filePath("blink.err"))) << "no build ran";
   EXPECT_FALSE(QFile::exists(dir.filePath("blink.lst")));
+}
+
+// The program started where no graphical display is open (over ssh without
+// X forwarding, in a container): it says what it needs and how to give it
+// one, and ends with status 1 instead of aborting. Also when the display it
+// is told of cannot be opened.
+TEST(ProgramWithoutDisplay, SaysHowToGiveItOneAndEndsWithStatusOne) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  for (const QString& display : {QString(), QString(":987654")}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    if (!display.isEmpty()) env.insert("DISPLAY", display);
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.path());
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(KYVOR_IDE_PROGRAM, {});
+    ASSERT_TRUE(program.waitForFinished(60000)) << display.toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "no abort, no core dump";
+    EXPECT_EQ(program.exitCode(), 1);
+    const std::string said = program.readAllStandardError().toStdString();
+    EXPECT_NE(said.find("Kyvor-IDE needs a graphical display"), std::string::npos) << said;
+    for (const char* way : {"desktop session", "ssh -X", "xvfb-run"})
+      EXPECT_NE(said.find(way), std::string::npos) << way << "\n" << said;
+    EXPECT_EQ(said.find("Reinstalling"), std::string::npos) << said;
+    if (!display.isEmpty()) {
+      EXPECT_NE(said.find("\":987654\""), std::string::npos) << said;
+    }
+  }
 }
 
 TEST_F(IdeSession, AssembleErrorsGoToTheErrorListAndStayInEditMode) {

@@ -2,6 +2,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QtGlobal>
+#include <cstdlib>
+#include <iostream>
+#include <string_view>
+#include <vector>
 
 #include "base/clock.h"
 #include "base/dialogs.h"
@@ -75,6 +80,82 @@ class TKyEditPages final : public IEditorPages {
 
  private:
   TKy_EDIT& ed_;
+};
+
+// What is missing when the program cannot open a window: empty when Qt is
+// to use a platform without a display, or one of X11 and Wayland is named.
+std::string MissingDisplay(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "-platform" || arg == "--platform") return std::string();
+  }
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const std::string_view chosen = platform ? platform : "";
+  if (!chosen.empty() && !chosen.starts_with("xcb") && !chosen.starts_with("wayland"))
+    return std::string();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return std::string();
+  }
+  return "none is open here (DISPLAY is not set)";
+}
+
+std::string NoDisplayText(const std::string& why) {
+  return "Kyvor-IDE needs a graphical display, and " + why +
+         ".\nStart it in a desktop session, or over ssh with X forwarding (ssh -X), or, to "
+         "try it without a screen,\non a virtual display: xvfb-run -a scripts/run\n";
+}
+
+// Qt's messages while the application is made are held back: when no window
+// system can be reached, Qt ends the process with advice to reinstall it;
+// instead the program says what it needs and ends with status 1. Otherwise
+// the messages go on to the handler before it.
+class TStartupMessages {
+ public:
+  TStartupMessages() { previous_ = qInstallMessageHandler(&TStartupMessages::Hold); }
+  ~TStartupMessages() {
+    qInstallMessageHandler(previous_);
+    for (const THeld& m : held_) {
+      const QMessageLogContext context(m.file.c_str(), m.line, m.function.c_str(),
+                                       m.category.c_str());
+      Pass(m.type, context, m.text);
+    }
+    held_.clear();
+  }
+  TStartupMessages(const TStartupMessages&) = delete;
+  TStartupMessages& operator=(const TStartupMessages&) = delete;
+
+ private:
+  struct THeld {
+    QtMsgType type;
+    std::string file, function, category;
+    int line;
+    QString text;
+  };
+  static void Pass(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (previous_) {
+      previous_(type, context, text);
+    } else {
+      qt_message_output(type, context, text);
+    }
+  }
+  static void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg && text.contains("platform plugin")) {
+      const char* display = std::getenv("DISPLAY");
+      std::cerr << NoDisplayText(display && *display
+                                     ? std::string("the display \"") + display +
+                                           "\" could not be opened"
+                                     : std::string("none could be opened"));
+      std::cerr.flush();
+      std::_Exit(1);
+    }
+    if (type == QtFatalMsg) return Pass(type, context, text);
+    held_.push_back({type, context.file ? context.file : "",
+                     context.function ? context.function : "",
+                     context.category ? context.category : "", context.line, text});
+  }
+  static inline std::vector<THeld> held_;
+  static inline QtMessageHandler previous_ = nullptr;
 };
 
 }  // namespace
@@ -170,7 +251,13 @@ bool TKyProgram::Start(const QStringList& args) {
 }
 
 int RunKyvorIde(int argc, char** argv) {
+  if (const std::string missing = MissingDisplay(argc, argv); !missing.empty()) {
+    std::cerr << NoDisplayText(missing);
+    return 1;
+  }
+  auto messages = std::make_unique<TStartupMessages>();
   QApplication app(argc, argv);
+  messages.reset();
   QApplication::setApplicationName("Kyvor-IDE");
   QtDialogService dialogs;
   SetDialogs(&dialogs);
