@@ -231,13 +231,10 @@ void TKy_UP::StepOut() {
   SetRunMarks(1);
   const int n = ReadRegister(reg::STKPTR) & 0x1F;
   if (n != 0) {
-    uint32_t ret = 0;
-    if (simulator()) {
-      ret = state_.GetStackEntry(n);
-    } else {
-      std::vector<uint32_t> levels;
-      if (pod_->PodReadStack(n, levels) && int(levels.size()) >= n) ret = levels[size_t(n - 1)];
-    }
+    // The pod's one level through the stack pointer, which is put back: the
+    // stack command would leave its marks in the table latch the program
+    // runs on with.
+    const uint32_t ret = simulator() ? state_.GetStackEntry(n) : PodReadStackLevel(n);
     stopAddressActive_ = true;
     stopAddress_ = ret & 0xFFFFF;
     SetPodStopAddress(ret, 1);

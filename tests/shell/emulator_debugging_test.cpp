@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "base/modes.h"
@@ -48,11 +50,13 @@ struct TSnapshot {
 
 class EmulatorDebugging : public ::testing::Test {
  protected:
+  explicit EmulatorDebugging(test::TVirtualPod::TFraming framing = test::TVirtualPod::TFraming::Bulk)
+      : programPod(framing) {}
   void SetUp() override {
     test::ResetProgramState();
     clock.install();
     ThePod().PodLinkClose();
-    ASSERT_NO_FATAL_FAILURE(test::CopyExample(dir, source));
+    ASSERT_NO_FATAL_FAILURE(writeSource());
     prog = std::make_unique<TKyProgram>(KYVOR_DATA_DIR);
     ASSERT_TRUE(prog->Start({}));
     Modes().IceInterfaceIndex = 4;
@@ -63,6 +67,8 @@ class EmulatorDebugging : public ::testing::Test {
     prog.reset();
     test::ResetProgramState();
   }
+  // The main file the program opens: the shipped example.
+  virtual void writeSource() { test::CopyExample(dir, source); }
 
   TKYMAIN& main() { return prog->Main(); }
   TKy_UP& up() { return prog->Up(); }
@@ -404,6 +410,82 @@ TEST_F(EmulatorDebugging, TheSourceViewsCheckAndReLoadRom) {
   EXPECT_EQ(pod.Writer.DisplayLine(0), "Kyvor-IDE ICE Ed");
   EXPECT_TRUE(pod.Violations.empty()) << pod.Violations[0];
 }
+
+// A program that leaves ABh CDh in the table latch (registers 31, 32) and
+// then calls three subroutines deep, run on the pod over either framing.
+class EmulatorReadBack : public EmulatorDebugging,
+                         public ::testing::WithParamInterface<test::TVirtualPod::TFraming> {
+ protected:
+  EmulatorReadBack() : EmulatorDebugging(GetParam()) {}
+  void writeSource() override {
+    ASSERT_TRUE(dir.isValid());
+    source = dir.filePath("latch.asm").toStdString();
+    std::ofstream(source, std::ios::binary)
+        << "        ORG     0\r\n"
+           "START:  MVLP    TABLE\r\n"
+           "        TBLR    1\r\n"
+           "MAIN:   CALL    L1\r\n"
+           "        JMP     MAIN\r\n"
+           "L1:     CALL    L2\r\n"
+           "        RET\r\n"
+           "L2:     CALL    L3\r\n"
+           "        RET\r\n"
+           "L3:     MVL     1\r\n"
+           "        RET\r\n"
+           "TABLE:  DW      0ABCDH\r\n"
+           "        END\r\n";
+  }
+  // Every register of the target is as its program (or its reset) left it:
+  // the read-back changed none, and the model shows them.
+  void expectTargetAsItLeftItself(const std::string& after) {
+    EXPECT_EQ(pod.RegistersChangedByHost(), std::vector<uint32_t>{}) << after;
+    EXPECT_EQ(model(), onThePod()) << after;
+    pod.ForgetHostChanges();
+  }
+  void pressAndCheck(int key, const std::string& name) {
+    press(key);
+    ASSERT_TRUE(waitRunStopped()) << name;
+    expectTargetAsItLeftItself(name);
+  }
+};
+
+TEST_P(EmulatorReadBack, ReadingTheStateBackLeavesTheTargetsRegistersAsItsProgramLeftThem) {
+  ASSERT_NO_FATAL_FAILURE(enterOnThePod());
+  // MVLP (two words) and TBLR: the latch holds the table word.
+  for (int i = 0; i < 2; ++i) ASSERT_NO_FATAL_FAILURE(pressAndCheck(Qt::Key_F7, "F7"));
+  ASSERT_EQ(up().GetPC(), 3u);
+  ASSERT_EQ(pod.Target().ReadRegister(reg::TBLDH), 0xAB);
+  ASSERT_EQ(pod.Target().ReadRegister(reg::TBLDL), 0xCD);
+  ASSERT_NO_FATAL_FAILURE(pressAndCheck(Qt::Key_F8, "F8 over CALL L1"));
+  ASSERT_EQ(up().GetPC(), 4u) << "on the CALL's second word";
+  // Round to the CALL and down into L3, then out level by level.
+  for (int i = 0; i < 8 && (up().ReadRegister(reg::STKPTR) & 0x1F) < 3; ++i)
+    ASSERT_NO_FATAL_FAILURE(pressAndCheck(Qt::Key_F7, "F7 down"));
+  ASSERT_EQ(up().ReadRegister(reg::STKPTR) & 0x1F, 3) << "in L3";
+  for (int depth = 2; depth >= 0; --depth) {
+    ASSERT_NO_FATAL_FAILURE(pressAndCheck(Qt::Key_F10, "F10"));
+    ASSERT_EQ(up().ReadRegister(reg::STKPTR) & 0x1F, depth);
+    EXPECT_EQ(up().ReadRegister(reg::TBLDH), 0xAB) << "F10 out to depth " << depth;
+    EXPECT_EQ(up().ReadRegister(reg::TBLDL), 0xCD) << "F10 out to depth " << depth;
+  }
+  press(Qt::Key_F5);
+  ASSERT_TRUE(pod.Running());
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(pressAndCheck(Qt::Key_F12, "F5 then F12"));
+  EXPECT_EQ(pod.Target().ReadRegister(reg::TBLDH), 0xAB);
+  EXPECT_EQ(pod.Target().ReadRegister(reg::TBLDL), 0xCD);
+  ASSERT_NO_FATAL_FAILURE(pressAndCheck(Qt::Key_F6, "F6"));
+  EXPECT_EQ(up().GetPC(), 0u);
+  EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages()[0].text;
+  EXPECT_TRUE(pod.Violations.empty()) << pod.Violations[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Framings, EmulatorReadBack,
+                         ::testing::Values(test::TVirtualPod::TFraming::Bulk,
+                                           test::TVirtualPod::TFraming::Hid),
+                         [](const auto& info) {
+                           return info.param == test::TVirtualPod::TFraming::Hid ? "Hid" : "Bulk";
+                         });
 
 }  // namespace
 }  // namespace kyvor

@@ -12,6 +12,7 @@ std::string FakePod::hex(uint32_t value) {
 
 namespace {
 std::string Hex(uint32_t v) { return FakePod::hex(v); }
+constexpr uint32_t kTosU = 21, kStackPointer = 24;
 }  // namespace
 
 FakePod::FakePod() { breakpoints.fill(0xFFFFF); }
@@ -33,6 +34,11 @@ bool FakePod::PodWriteRegister(uint32_t address, uint8_t value) {
   calls.push_back("PodWriteRegister " + Hex(address) + "=" + Hex(value));
   auto m = writeMask.find(address);
   memory[address] = m == writeMask.end() ? value : uint8_t(value & m->second);
+  // The top-of-stack registers show the level of `stack` that the stack
+  // pointer's five level bits select.
+  const size_t level = memory[kStackPointer] & 0x1F;
+  if (address == kStackPointer && level >= 1 && level <= stack.size())
+    for (uint32_t k = 0; k < 3; ++k) memory[kTosU + k] = uint8_t(stack[level - 1] >> (16 - 8 * k));
   return true;
 }
 

@@ -32,6 +32,9 @@ constexpr uint32_t kTables = 0x1000;
 constexpr uint32_t kProgramWords = 0x10000;
 
 // The pod tables, as byte addresses.
+// The top-of-stack registers and the stack pointer; the table latch.
+constexpr uint32_t kTosU = 21, kTosH = 22, kTosL = 23, kStackPointer = 24, kLatchHigh = 31,
+                   kLatchLow = 32;
 constexpr uint32_t kBreakpoints = 0x1000, kHistory = 0x1030, kStepCount = 0x1060, kCycles = 0x1061,
                    kChipId = 0x1065, kPc = 0x106B, kVariant = 0x106E;
 
@@ -90,6 +93,27 @@ void TVirtualPod::LoadProgram(uint32_t at, const std::vector<uint16_t>& words) {
 
 uint8_t TVirtualPod::DataByte(uint32_t address) const { return readByte(address, true); }
 
+void TVirtualPod::noteHostChange(uint32_t a, uint8_t before) {
+  const auto kept = hostChanged_.try_emplace(a, before).first;
+  if (target_.ReadRegister(int(a)) == kept->second) hostChanged_.erase(kept);
+}
+
+void TVirtualPod::targetRunsOn() {
+  for (const auto& [a, before] : hostChanged_) changedUnderTarget_.insert(a);
+  hostChanged_.clear();
+}
+
+std::vector<uint32_t> TVirtualPod::RegistersChangedByHost() const {
+  std::set<uint32_t> all = changedUnderTarget_;
+  for (const auto& [a, before] : hostChanged_) all.insert(a);
+  return std::vector<uint32_t>(all.begin(), all.end());
+}
+
+void TVirtualPod::ForgetHostChanges() {
+  hostChanged_.clear();
+  changedUnderTarget_.clear();
+}
+
 std::vector<uint8_t> TVirtualPod::ProgramBytes(uint32_t at, size_t n) const {
   std::vector<uint8_t> v;
   for (size_t i = 0; i < n; ++i) v.push_back(readByte(at + uint32_t(i), false));
@@ -141,12 +165,16 @@ void TVirtualPod::writeByte(uint32_t a, uint8_t v, bool data) {
     return;
   }
   if (a < kTables) {
+    const uint32_t touched[] = {a, kTosU, kTosH, kTosL};
+    uint8_t before[4];
+    for (size_t i = 0; i < 4; ++i) before[i] = target_.ReadRegister(int(touched[i]));
     target_.WriteRegisterModel(int(a), v);
     const int level = target_.ReadRegister(24) & 0x1F;
     // The top-of-stack registers show the level the stack pointer selects;
     // a write of the low top-of-stack byte stores the PC into that level.
-    if (a == 23) target_.SetStackEntry(level, target_.GetPC());
-    if (a == 23 || a == 24) target_.WriteTopOfStack(target_.GetStackEntry(level));
+    if (a == kTosL) target_.SetStackEntry(level, target_.GetPC());
+    if (a == kTosL || a == kStackPointer) target_.WriteTopOfStack(target_.GetStackEntry(level));
+    for (size_t i = 0; i < 4; ++i) noteHostChange(touched[i], before[i]);
     return;
   }
   if (a >= kTables + tables_.size()) return;
@@ -192,6 +220,7 @@ void TVirtualPod::resetTarget() {
   target_.TimerPrescaleCount = 0;
   target_.TimerEdgeFlag = 0;
   running_ = false;
+  hostChanged_.clear();
 }
 
 void TVirtualPod::writeControl(uint8_t v) {
@@ -217,6 +246,7 @@ bool TVirtualPod::stopsAt(uint32_t pc) const {
 // A step runs whole instructions until the step counter (the cycle counter's
 // low byte) reaches the step count, an armed breakpoint or a sleeping core.
 void TVirtualPod::runStep() {
+  targetRunsOn();
   const uint32_t start = target_.Cycles();
   uint32_t due = (uint32_t(tables_[kStepCount - kTables]) - (start & 0xFF)) & 0xFF;
   if (due == 0) due = 256;
@@ -232,6 +262,7 @@ void TVirtualPod::runStep() {
 // A free run, in the order of the simulator's run: the instruction, then the
 // interrupt check, then the stop tests. SLP halts the pod.
 void TVirtualPod::runFree(int budget) {
+  targetRunsOn();
   for (int i = 0; i < budget && running_; ++i) {
     if (!target_.SleepFlag && !target_.IdleFlag) {
       core_->ExecuteOne();
@@ -383,8 +414,11 @@ void TVirtualPod::process(const uint8_t* p, size_t n) {
         out.insert(out.end(), {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
       }
       // The stack is read through the table latch registers.
-      target_.WriteRegisterModel(31, pc::Stack.Code);
-      target_.WriteRegisterModel(32, p[1]);
+      const uint8_t high = target_.ReadRegister(kLatchHigh), low = target_.ReadRegister(kLatchLow);
+      target_.WriteRegisterModel(kLatchHigh, pc::Stack.Code);
+      target_.WriteRegisterModel(kLatchLow, p[1]);
+      noteHostChange(kLatchHigh, high);
+      noteHostChange(kLatchLow, low);
       return reply(out, false);
     }
     case pc::ChipVariant.Code:  // the chip variant of a QR chip: B0 13 (DeviceKind3) or B0 12

@@ -11,7 +11,9 @@
 // pod tables from 0x1000 (breakpoints, PC history, step count, cycle counter,
 // chip id, watch, PC, core variant), program memory (64K words; the
 // configuration block lands at byte address 0x2900) and the control and
-// status registers. Every packet is logged both ways; faults can be injected.
+// status registers. Every packet is logged both ways, and every register of
+// the target that the host changed and did not put back; faults can be
+// injected.
 // A host that breaks the protocol (a wrong length, an unknown command, a
 // reply left unread) is recorded in Violations.
 //
@@ -19,7 +21,9 @@
 // links it too. See tools/VIRTUAL_POD.md.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +112,11 @@ class TVirtualPod {
   bool GateOpen() const { return gateOpen_; }
   int Sessions() const { return sessions_; }
   uint64_t InstructionsExecuted() const { return executed_; }
+  // The registers of the target that the host changed and did not put back,
+  // before the target ran on or up to now (a reset forgets the changes
+  // made before it). Reading the target's state leaves none.
+  std::vector<uint32_t> RegistersChangedByHost() const;
+  void ForgetHostChanges();
   // The second byte of the last chip-variant command (B0 12 or B0 13), 0 before one.
   uint8_t ChipVariantCommand() const { return variantCommand_; }
 
@@ -150,6 +159,10 @@ class TVirtualPod {
   void resetTarget();
   void runStep();
   void runFree(int budget);
+  // The host changes `a`, which held `before`; the target runs on from what
+  // the host left.
+  void noteHostChange(uint32_t a, uint8_t before);
+  void targetRunsOn();
   bool stopsAt(uint32_t pc) const;
   void setVariant(int variant);
   size_t chunk() const;
@@ -169,6 +182,8 @@ class TVirtualPod {
   int sessions_ = 0;
   uint8_t variantCommand_ = 0;
   uint64_t executed_ = 0;
+  std::map<uint32_t, uint8_t> hostChanged_;  // address: the target's own byte
+  std::set<uint32_t> changedUnderTarget_;     // left changed when the target ran on
 
   // The reply waiting for the host's read.
   bool replyPending_ = false;

@@ -10,14 +10,19 @@
 
 namespace kyvor::test {
 
+// `pod` as the first device of a search on its own side (bulk or HID).
+inline void OfferFirst(TVirtualPodEnumerator& devices, TVirtualPod& pod) {
+  if (pod.Framing() == TVirtualPod::TFraming::Hid)
+    devices.SetHid(0, &pod);
+  else
+    devices.SetBulk(0, &pod);
+}
+
 class TVirtualPodRig {
  public:
   explicit TVirtualPodRig(TVirtualPod::TFraming framing = TVirtualPod::TFraming::Bulk)
       : Pod(framing) {
-    if (framing == TVirtualPod::TFraming::Hid)
-      Devices.SetHid(0, &Pod);
-    else
-      Devices.SetBulk(0, &Pod);
+    OfferFirst(Devices, Pod);
     Link.SetEnumerator(&Devices);
   }
   ~TVirtualPodRig() { Link.SetEnumerator(nullptr); }
@@ -42,14 +47,16 @@ class TVirtualPodRig {
 namespace kyvor::test {
 
 // The virtual pod under the program's own pod (ThePod()), as the first device
-// of its search, answering the selected chip's first id; the program's pod
-// lets go of it (its link closed) when the object goes. Declare it before
-// the program object, so the program goes first.
+// of its search on its side (bulk or HID), answering the selected chip's
+// first id; the program's pod lets go of it (its link closed) when the
+// object goes. Declare it before the program object, so the program goes
+// first.
 class TProgramVirtualPod {
  public:
-  TProgramVirtualPod() {
+  explicit TProgramVirtualPod(TVirtualPod::TFraming framing = TVirtualPod::TFraming::Bulk)
+      : Pod(framing) {
     Pod.ChipIdFromChip = true;
-    Devices.SetBulk(0, &Pod);
+    OfferFirst(Devices, Pod);
     ThePod().SetEnumerator(&Devices);
   }
   ~TProgramVirtualPod() {
