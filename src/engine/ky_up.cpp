@@ -871,23 +871,25 @@ void TKy_UP::selfEepromStep() {
 void TKy_UP::LogRegisterChange(int32_t address, uint8_t value) {
   if (address < 0 || address >= TTargetState::kRegisterCount) return;
   const uint8_t old = ReadRegister(address);
-  bool updated = false;
+  const bool emu = !simulator();
+  bool answered = true;
+  const uint8_t control = emu ? pod_->PodReadControl(answered) : 0;
+  // Recorded once the pod took it: a write it did not take changed nothing.
+  writeThrough(address, value, true, answered ? std::optional<uint8_t>(old) : std::nullopt);
+  if (emu && answered) pod_->PodWriteControl(control);
+}
+
+void TKy_UP::recordChange(int32_t address, uint8_t value, uint8_t old) {
   if (!Options().ChContinue) {
     for (int32_t i = 1; i <= RegRecord.Count(); ++i) {
       TRegChange* c = RegRecord.Item(i);
-      if (c->Address == address) {
-        c->NewValue = value;
-        c->OldValue = old;
-        updated = true;
-        break;
-      }
+      if (c->Address != address) continue;
+      c->NewValue = value;
+      c->OldValue = old;
+      return;
     }
   }
-  if (!updated) RegRecord.Add(SymbolAtAddress(address), address, value, old);
-  const bool emu = !simulator();
-  const uint8_t control = emu ? pod_->PodReadControl() : 0;
-  WriteRegisterThrough(address, value);
-  if (emu) pod_->PodWriteControl(control);
+  RegRecord.Add(SymbolAtAddress(address), address, value, old);
 }
 
 void TKy_UP::applyReadBackRules(int32_t address, bool toPod) {
@@ -920,24 +922,29 @@ void TKy_UP::RestoreRegister(int32_t address, uint8_t value) {
   writeThrough(address, value, false);
 }
 
-void TKy_UP::writeThrough(int32_t address, uint8_t value, bool readBackRules) {
+void TKy_UP::writeThrough(int32_t address, uint8_t value, bool readBackRules,
+                          std::optional<uint8_t> loggedOld) {
   if (address < 0 || address >= TTargetState::kRegisterCount) return;
   const bool emu = !simulator();
   const bool keepTable = emu && address != reg::TBLDH && address != reg::TBLDL;
+  bool ok = true;
   uint8_t keptHigh = 0, keptLow = 0;
   if (keepTable) {
-    keptHigh = pod_->PodReadRegister(reg::TBLDH);
-    keptLow = pod_->PodReadRegister(reg::TBLDL);
+    keptHigh = pod_->PodReadRegister(reg::TBLDH, ok);
+    if (ok) keptLow = pod_->PodReadRegister(reg::TBLDL, ok);
   }
   uint8_t byte = value;
-  if (emu) {
-    pod_->PodWriteRegister(uint32_t(address), value);
-    byte = pod_->PodReadRegister(uint32_t(address));
+  if (emu && ok && (ok = pod_->PodWriteRegister(uint32_t(address), value)))
+    byte = pod_->PodReadRegister(uint32_t(address), ok);
+  // A pod that did not take the write, or did not give the byte back, leaves
+  // the model as it was: the windows show the last state read.
+  if (ok) {
+    if (loggedOld) recordChange(address, value, *loggedOld);
+    WriteRegisterModel(address, byte);
+    if (readBackRules) applyReadBackRules(address, emu);
   }
-  WriteRegisterModel(address, byte);
-  if (readBackRules) applyReadBackRules(address, emu);
   if (Hooks.RegisterWritten) Hooks.RegisterWritten(address);
-  if (keepTable) {
+  if (keepTable && ok) {
     pod_->PodWriteRegister(reg::TBLDH, keptHigh);
     pod_->PodWriteRegister(reg::TBLDL, keptLow);
   }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -374,7 +375,12 @@ class TKy_UP {
   void serveEepromWrite();
   void podWriteProgramInSession(uint32_t address, const std::vector<uint16_t>& words);
   void applyReadBackRules(int32_t address, bool toPod);
-  void writeThrough(int32_t address, uint8_t value, bool readBackRules);
+  // A write the pod does not take leaves the model as it was. With
+  // `loggedOld` a write taken is recorded in the change log, before the
+  // windows show it.
+  void writeThrough(int32_t address, uint8_t value, bool readBackRules,
+                    std::optional<uint8_t> loggedOld = std::nullopt);
+  void recordChange(int32_t address, uint8_t value, uint8_t old);
   void podWriteBreakpointList();
   TWriterAccess* writer();
   // The transfer as the ROM emulation type asks for it: plainly (mode 0), or

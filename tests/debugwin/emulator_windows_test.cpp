@@ -69,6 +69,27 @@ TEST_F(EmulatorWindows, RamEditReachesThePodsTarget) {
   EXPECT_EQ(ram.GridModel()->Text(3, 11), "03");
 }
 
+// A RAM edit the lost pod never got: the cell shows the byte last read, the
+// model keeps it, and the change log gets nothing to turn into code.
+TEST_F(EmulatorWindows, ARamEditTheLostPodNeverGotIsNeitherShownNorRecorded) {
+  TKy_RAM ram;
+  ram.AttachModel(up.get());
+  onWrite = [&](int) { ram.RefreshRamView(false); };
+  ram.show();
+  type(ram.Grid(), ram.GridModel()->index(9, 5), "C7");  // address 0x84
+  ASSERT_EQ(up->RegRecord.Count(), 1);
+  rig->Pod.Faults.Unplugged = true;
+  type(ram.Grid(), ram.GridModel()->index(10, 6), "AB");  // address 0x95
+  EXPECT_EQ(Modes().PodState, 255);
+  EXPECT_EQ(up->ReadRegister(0x95), 0x00);
+  EXPECT_EQ(ram.GridModel()->Text(10, 6), "00");
+  type(ram.Grid(), ram.GridModel()->index(9, 5), "12");  // 0x84 again
+  EXPECT_EQ(ram.GridModel()->Text(9, 5), "C7");
+  ASSERT_EQ(up->RegRecord.Count(), 1);
+  EXPECT_EQ(up->RegRecord.Item(1)->Address, 0x84);
+  EXPECT_EQ(up->RegRecord.Item(1)->NewValue, 0xC7) << "the entry of 0x84 is not updated";
+}
+
 TEST_F(EmulatorWindows, RegisterWindowShowsThePodsPcAndWritesW) {
   rig->Pod.Target().SetProgramCounter(0x2A5);
   TKy_Reg2 reg;

@@ -32,11 +32,20 @@ class ChangeLogTest : public test::CpuFixture {
   std::vector<int> refreshed_;
 };
 
-TEST_F(ChangeLogTest, EmulatorWriteWithoutAPodLeavesZeroInTheModel) {
+// A write the pod does not take leaves the model with its last state read
+// and is not recorded as a change.
+TEST_F(ChangeLogTest, EmulatorWriteWithoutAPodLeavesTheModelAndTheLogAsTheyWere) {
   Modes().SimulatorMode = 0;  // the default pod: every access fails
   setReg(0x80, 0x11);
   up_->WriteRegisterThrough(0x80, 0x55);
-  EXPECT_EQ(regAt(0x80), 0x00);
+  EXPECT_EQ(regAt(0x80), 0x11);
+  for (uint8_t cont : {uint8_t(0), uint8_t(1)}) {
+    Options().ChContinue = cont;
+    up_->LogRegisterChange(0x80, 0x55);
+    EXPECT_EQ(regAt(0x80), 0x11);
+    EXPECT_EQ(up_->RegRecord.Count(), 0) << "Continue " << int(cont);
+  }
+  EXPECT_EQ(refreshed_, (std::vector<int>{0x80, 0x80, 0x80})) << "the windows show it again";
 }
 
 TEST_F(ChangeLogTest, LogUpdatesTheEntryOfTheSameAddress) {
