@@ -533,7 +533,14 @@ void TKy_Reg2::refreshHeader(bool force) {
   h.Work = Hex(w, 2);
   h.WorkChanged = !force && w != lastW_;
   lastW_ = w;
-  const uint32_t pc = Modes().SimulatorMode == 1 ? up.GetPC() : Model()->Pod().PodReadPC();
+  // The emulator's PC is the pod's; a pod that does not answer leaves the
+  // PC last read back.
+  uint32_t pc = up.GetPC();
+  if (Modes().SimulatorMode != 1) {
+    bool answered = false;
+    const uint32_t now = Model()->Pod().PodReadPC(answered);
+    if (answered) pc = now;
+  }
   h.PC = " Program Counter: " + QString::fromStdString(IntToHexStr(int32_t(pc)));
   uint16_t high = 0, low = 0;
   up.GetCycleCounter(high, low);

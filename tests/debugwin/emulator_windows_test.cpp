@@ -104,6 +104,21 @@ TEST_F(EmulatorWindows, RegisterWindowShowsThePodsPcAndWritesW) {
   EXPECT_EQ(reg.Panel("PnlWork")->text(), "5E");
 }
 
+// A lost pod gives no PC: the window shows the one last read back, as the
+// rest of the model does, never a 0 of its own.
+TEST_F(EmulatorWindows, RegisterWindowKeepsThePcLastReadWhenThePodIsLost) {
+  rig->Pod.Target().SetProgramCounter(0x18);
+  up->ReadStateFromPod(1);
+  ASSERT_EQ(up->GetPC(), 0x18u);
+  TKy_Reg2 reg;
+  reg.AttachModel(up.get());
+  reg.show();
+  rig->Pod.Faults.Unplugged = true;
+  reg.RefreshRegisters(true);
+  EXPECT_EQ(reg.Panel("PnlPC")->text(), " Program Counter: 18");
+  EXPECT_EQ(Modes().PodState, 255);
+}
+
 TEST_F(EmulatorWindows, StackEntryGoesToThePodLevel) {
   rig->Pod.Target().SetProgramCounter(0x0123);
   up->WriteRegisterModel(24, 0x0A);
