@@ -1,6 +1,7 @@
 #include "link/parallel_port.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -22,6 +23,13 @@
 namespace kyvor {
 
 namespace {
+
+// "378h": the port's base address as the interface list writes it.
+std::string PortAddressText(uint16_t base) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%Xh", unsigned(base));
+  return b;
+}
 
 constexpr uint8_t kData = 0x01;   // control bit 0: data to the pod
 constexpr uint8_t kFrame = 0x02;  // control bit 1: frame line
@@ -49,6 +57,26 @@ std::string PpdevPathFor(uint16_t base) {
   }
 }
 
+// Why the port at `base` (device `path`) did not open, with what to do.
+std::string OpenFailure(uint16_t base, const std::string& path, int error) {
+  const std::string port = "parallel port at " + PortAddressText(base) + " (" + path + ")";
+  switch (error) {
+    case ENOENT:
+      return "No parallel port at " + PortAddressText(base) + ": " + path +
+             " does not exist (no port at that address, or the kernel module ppdev is not "
+             "loaded).";
+    case ENODEV:
+    case ENXIO:
+      return "No parallel port at " + PortAddressText(base) + ": " + path +
+             " has no port behind it.";
+    case EACCES:
+    case EPERM:
+      return "No permission to use the " + port + ": add the user to the group lp and log in again.";
+    case EBUSY: return "The " + port + " is in use by another program.";
+    default: return "The " + port + " does not open: " + std::strerror(error) + ".";
+  }
+}
+
 class TPpdevLines final : public IParallelLines {
  public:
   ~TPpdevLines() override { Close(); }
@@ -57,13 +85,11 @@ class TPpdevLines final : public IParallelLines {
     const std::string path = PpdevPathFor(base);
     fd_ = ::open(path.c_str(), O_RDWR);
     if (fd_ < 0) {
-      problem_ = path + ": " + std::strerror(errno);
-      if (errno == EACCES || errno == EPERM)
-        problem_ += " (add the user to the group lp and log in again)";
+      problem_ = OpenFailure(base, path, errno);
       return false;
     }
     if (::ioctl(fd_, PPCLAIM) != 0) {
-      problem_ = path + ": " + std::strerror(errno);
+      problem_ = OpenFailure(base, path, errno);
       ::close(fd_);
       fd_ = -1;
       return false;
@@ -147,14 +173,26 @@ bool TParallelPort::tried(Op op) {
 
 int TParallelPort::OpenParallelDriver() {
   IParallelLines& l = Lines();
-  if (l.IsOpen()) return 0;
+  if (OpenAtBaseAddress()) return 0;
+  // A port open at another address is let go first.
+  l.Close();
   if (!l.Open(BaseAddress())) return 2;
+  openBase_ = BaseAddress();
   uint8_t c = 0;
   ctl_ = l.ReadControl(c) ? c : 0;
   return 1;
 }
 
 void TParallelPort::CloseParallelDriver() { Lines().Close(); }
+
+bool TParallelPort::OpenAtBaseAddress() { return Lines().IsOpen() && openBase_ == BaseAddress(); }
+
+std::string TParallelPort::OpenProblem() {
+  if (OpenAtBaseAddress()) return std::string();
+  const std::string why = Lines().OpenProblem();
+  return why.empty() ? "The parallel port at " + PortAddressText(BaseAddress()) + " is not open."
+                     : why;
+}
 
 bool TParallelPort::InitParallelPort() {
   if (OpenParallelDriver() == 2) return false;

@@ -46,14 +46,19 @@ class TParallelPort {
   void SetBaseAddress(uint16_t base);
   uint16_t BaseAddress() const;
 
-  // Opens the port: 1 when it was opened now, 0 when it was already open,
-  // 2 when it does not open.
+  // Opens the port: 1 when it was opened now, 0 when it was already open (at
+  // the chosen address: one open at another is closed first), 2 when it does
+  // not open.
   int OpenParallelDriver();
   void CloseParallelDriver();
   // Opens the port, then (bases 0x378, 0x3BC, 0x278 only) byte mode, data 0,
   // control (control AND 0xD0) OR 0x06.
   bool InitParallelPort();
   bool IsOpen() { return Lines().IsOpen(); }
+  // Open at the base address chosen now.
+  bool OpenAtBaseAddress();
+  // Why the port at the chosen address is not open; empty when it is.
+  std::string OpenProblem();
 
   // The operations. Port offsets of PortReadByte/PortWriteByte: 0 data,
   // 1 status, 2 control.
@@ -92,6 +97,7 @@ class TParallelPort {
   IParallelLines* lines_ = nullptr;
   std::unique_ptr<IParallelLines> own_;
   uint8_t ctl_ = 0;  // the control lines as last written
+  uint16_t openBase_ = 0;  // the address the lines were opened at
 };
 
 }  // namespace kyvor

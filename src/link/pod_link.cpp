@@ -252,6 +252,37 @@ uint8_t TPodProtocol::PodUsbOpen() {
   return Modes().PodState = 255;
 }
 
+// ---------------------------------------------------------------------------
+// The interface chosen
+// ---------------------------------------------------------------------------
+
+namespace {
+constexpr int kNoInterface = 0, kUsbInterface = 4;
+}  // namespace
+
+bool TPodProtocol::AttachInterface() {
+  if (Modes().IceInterfaceIndex == kUsbInterface) {
+    parallel_.CloseParallelDriver();
+    return true;
+  }
+  PodSendCloseSequence();
+  if (parallel()) return parallel_.OpenAtBaseAddress() || parallel_.InitParallelPort();
+  parallel_.CloseParallelDriver();
+  return InterfaceProblem().empty();
+}
+
+std::string TPodProtocol::InterfaceProblem() {
+  if (Modes().IceInterfaceIndex == kNoInterface && Modes().PodlessMode == 0)
+    return "No pod interface is chosen: choose USB or a parallel port as the Interface Mode in "
+           "Options > Build Options > Interface Setup.";
+  return parallel() ? parallel_.OpenProblem() : std::string();
+}
+
+std::string TPodProtocol::LastProblem() {
+  const std::string why = InterfaceProblem();
+  return why.empty() ? problem_ : why;
+}
+
 bool TPodProtocol::PodReconnect() {
   Modes().PodState = PodUsbOpen();
   if (Modes().PodState < 2) return true;

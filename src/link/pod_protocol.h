@@ -139,8 +139,21 @@ class TPodProtocol final : public TPodAccess, public TWriterAccess {
   void SetEnumerator(IPodDeviceEnumerator* devices);
   IPodDeviceEnumerator& Enumerator();
   TParallelPort& Parallel() { return parallel_; }
-  // Why the last search found nothing to open, or the last transfer failed.
-  std::string LastProblem() const { return problem_; }
+  // Why the pod is not there: what keeps the chosen interface from it
+  // (InterfaceProblem), else why the last search found nothing to open or
+  // the last transfer failed.
+  std::string LastProblem();
+
+  // --- the interface chosen (Modes().IceInterfaceIndex) -------------------------
+  // Takes it up: a parallel port is opened at its address (a port already
+  // open there stays as it is); USB and no interface close the port, and
+  // every interface but USB lets an open USB pod go. True when the interface
+  // can reach a pod (USB: the search decides).
+  bool AttachInterface();
+  // What keeps the chosen interface from any pod: none chosen, or a parallel
+  // port that is not open (not there, or not open to the user); empty when
+  // nothing does.
+  std::string InterfaceProblem();
 
   // --- the link ---------------------------------------------------------------
   uint8_t PodUsbOpen();  // 0 pod open and answering, 255 none

@@ -29,6 +29,7 @@ class LinkFixture {
     ResetModes();
     ResetOptions();
     ResetChipConfig();
+    Modes().IceInterfaceIndex = 4;  // the pod's interface: USB
     clock_.install();
     rig_ = std::make_unique<TVirtualPodRig>(framing);
   }

@@ -116,6 +116,30 @@ TEST_F(ParallelPortTest, OpeningTwiceGivesZeroAndARefusedPortTwo) {
   EXPECT_FALSE(port_.FrameEnd());  // nothing runs on a closed port
 }
 
+// Another address chosen: the port open at the old one is let go and the
+// new one opened; a port that does not open says why, or at least that it is
+// not open.
+TEST_F(ParallelPortTest, AnotherAddressOpensAnotherPortAndAClosedPortSaysWhy) {
+  port_.CloseParallelDriver();
+  port_.SetBaseAddress(0x378);
+  ASSERT_EQ(port_.OpenParallelDriver(), 1);
+  EXPECT_TRUE(port_.OpenAtBaseAddress());
+  EXPECT_EQ(port_.OpenProblem(), "");
+  EXPECT_EQ(port_.OpenParallelDriver(), 0);
+  port_.SetBaseAddress(0x278);
+  EXPECT_FALSE(port_.OpenAtBaseAddress());
+  EXPECT_EQ(port_.OpenParallelDriver(), 1);
+  EXPECT_EQ(lines_.openedBase, 0x278);
+  lines_.refuseOpen = true;
+  lines_.problem = "No parallel port at 3BCh: /dev/parport2 does not exist.";
+  port_.SetBaseAddress(0x3BC);
+  EXPECT_EQ(port_.OpenParallelDriver(), 2);
+  EXPECT_FALSE(port_.IsOpen()) << "the port at 278h is not kept for 3BCh";
+  EXPECT_EQ(port_.OpenProblem(), lines_.problem);
+  lines_.problem.clear();
+  EXPECT_EQ(port_.OpenProblem(), "The parallel port at 3BCh is not open.");
+}
+
 TEST_F(ParallelPortTest, InitPreparesOnlyTheKnownPortBases) {
   port_.CloseParallelDriver();
   port_.SetBaseAddress(0x378);
@@ -135,7 +159,11 @@ TEST(PpdevLines, NoPortOnThisMachineOpensNothingAndSaysWhy) {
   port.SetBaseAddress(0x3BC);
   if (port.Lines().Open(0x3BC)) GTEST_SKIP() << "this machine has a parallel port";
   EXPECT_EQ(port.OpenParallelDriver(), 2);
-  EXPECT_FALSE(port.Lines().OpenProblem().empty());
+  // The reason names the port's address and device: not there, or not open
+  // to this user.
+  const std::string why = port.OpenProblem();
+  EXPECT_NE(why.find("parallel port at 3BCh"), std::string::npos) << why;
+  EXPECT_NE(why.find("/dev/parport"), std::string::npos) << why;
 }
 
 // The pod operations in their parallel form.
@@ -203,6 +231,40 @@ TEST_F(ParallelPodTest, RegisterReadClocksTheHeaderOutAndTheBytesIn) {
   const std::string out = lines_.ClockedOutBits();
   EXPECT_NE(out.find("00001000"), std::string::npos);                  // control (10 AND EB) OR 08
   EXPECT_NE(out.find("010000000000000100000001"), std::string::npos);  // header 40 01 01
+}
+
+// The interface chosen is taken up: a parallel port opens at its address
+// and a USB pod is let go; no interface, or a port that does not open, says
+// why; USB closes the port and leaves the rest to the search.
+TEST_F(ParallelPodTest, TheChosenInterfaceIsTakenUpOrSaysWhyNot) {
+  open();  // a USB pod too
+  Modes().IceInterfaceIndex = 1;
+  EXPECT_TRUE(link().AttachInterface());
+  EXPECT_EQ(sent(), (std::vector<std::string>{"A5 12 00", "F9 01 FF FF"})) << "the USB pod let go";
+  EXPECT_FALSE(link().LinkUsable());
+  EXPECT_TRUE(link().Parallel().IsOpen());
+  EXPECT_EQ(link().InterfaceProblem(), "");
+  lines_.refuseOpen = true;
+  lines_.problem = "No parallel port at 278h: /dev/parport1 does not exist.";
+  Modes().IceInterfaceIndex = 3;
+  link().Parallel().SetBaseAddress(0x278);
+  EXPECT_FALSE(link().AttachInterface());
+  EXPECT_EQ(link().InterfaceProblem(), lines_.problem);
+  EXPECT_EQ(link().LastProblem(), lines_.problem);
+  Modes().IceInterfaceIndex = 0;
+  EXPECT_FALSE(link().AttachInterface());
+  EXPECT_FALSE(link().Parallel().IsOpen());
+  EXPECT_EQ(link().LastProblem().rfind("No pod interface is chosen", 0), 0u) << link().LastProblem();
+  uint16_t id = 0;
+  EXPECT_EQ(link().PodReadChipId(id), 255) << "nothing answers";
+  lines_.refuseOpen = false;
+  Modes().IceInterfaceIndex = 1;
+  link().Parallel().SetBaseAddress(0x378);
+  ASSERT_TRUE(link().AttachInterface());
+  Modes().IceInterfaceIndex = 4;
+  EXPECT_TRUE(link().AttachInterface());
+  EXPECT_FALSE(link().Parallel().IsOpen());
+  EXPECT_EQ(link().InterfaceProblem(), "");
 }
 
 TEST_F(ParallelPodTest, TheGateSendsNothingOverUsb) {

@@ -5,14 +5,18 @@
 // the window announces the end of the link once.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <string>
 
 #include "base/modes.h"
 #include "link/pod_protocol.h"
 #include "shell/mainwin/startup.h"
 #include "shell/mainwin/main_window.h"
+#include "shell/options/options_dialog.h"
 #include "support/fake_clock.h"
+#include "support/recording_lines.h"
 #include "support/scripted_dialogs.h"
 #include "support/session_support.h"
 #include "support/virtual_pod_rig.h"
@@ -110,6 +114,67 @@ TEST_F(PodConnection, TheVirtualPodAsFirstDeviceConnectsAndIsAnnouncedClosedOnce
   EXPECT_EQ(pod.HostPackets(), (std::vector<std::string>{"A5 12 00", "F9 01 FF FF"}));
   EXPECT_EQ(pod.OpenHandles(), 0);
   EXPECT_TRUE(pod.Violations.empty());
+}
+
+// An interface that is not there (no parallel port at the address chosen,
+// or none chosen) says so as soon as it is chosen and at F4, in the connect
+// error, and the panel turns red at once; USB chosen again finds the pod.
+TEST_F(PodConnection, AnInterfaceThatIsNotThereSaysSoWhenChosenAndAtF4) {
+  test::TProgramVirtualPod programPod;
+  test::RecordingLines lines;
+  lines.refuseOpen = true;
+  lines.problem = "No parallel port at 378h: /dev/parport0 does not exist.";
+  ThePod().Parallel().SetLines(&lines);
+  struct LinesRelease {
+    ~LinesRelease() {
+      ThePod().Parallel().CloseParallelDriver();
+      ThePod().Parallel().SetLines(nullptr);
+    }
+  } release;
+  TKyProgram prog(KYVOR_DATA_DIR);
+  TKYMAIN& w = startInEmulation(prog);
+  ASSERT_EQ(w.ConnectText(), "ICE Connect");
+  QTemporaryDir dir;
+  std::string source;
+  ASSERT_NO_FATAL_FAILURE(test::CopyExample(dir, source));
+  ASSERT_TRUE(w.OpenSourceFile(source));
+  TOption* opt = w.Forms().option;
+  ASSERT_NE(opt, nullptr);
+  auto* interfaces = opt->findChild<QComboBox*>("SelLPT");
+  ASSERT_NE(interfaces, nullptr);
+  auto choose = [&](int index) {
+    dialogs.clear();
+    programPod.Pod.ClearLog();
+    interfaces->setCurrentIndex(index);
+    emit interfaces->activated(index);
+  };
+  auto expectConnectError = [&](const std::string& why) {
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    EXPECT_EQ(dialogs.messages()[0].text, std::string(kConnectError) + "\n\n" + why);
+    EXPECT_EQ(w.ConnectText(), "ICE not Connect");
+    EXPECT_EQ(Modes().PodState, 255);
+  };
+  choose(1);  // "378h (LPT1)"
+  ASSERT_NO_FATAL_FAILURE(expectConnectError(lines.problem));
+  EXPECT_EQ(programPod.Pod.HostPackets(), (std::vector<std::string>{"A5 12 00", "F9 01 FF FF"}))
+      << "the USB pod let go";
+  dialogs.clear();
+  w.SMenu_AssembleDebugClick();
+  ASSERT_NO_FATAL_FAILURE(expectConnectError(lines.problem));
+  EXPECT_EQ(Modes().DebugMode, 0);
+  const std::string none =
+      "No pod interface is chosen: choose USB or a parallel port as the Interface Mode in "
+      "Options > Build Options > Interface Setup.";
+  choose(0);  // "(none)"
+  ASSERT_NO_FATAL_FAILURE(expectConnectError(none));
+  dialogs.clear();
+  w.SMenu_AssembleDebugClick();
+  ASSERT_NO_FATAL_FAILURE(expectConnectError(none));
+  EXPECT_EQ(Modes().DebugMode, 0);
+  choose(4);  // "USB"
+  EXPECT_TRUE(dialogs.messages().empty()) << dialogs.messages()[0].text;
+  EXPECT_EQ(w.ConnectText(), "ICE Connect");
+  EXPECT_EQ(Modes().PodState, 0);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ class RecordingLines final : public IParallelLines {
   bool ReadControl(uint8_t& value) override;
   bool ReadStatus(uint8_t& value) override;
   bool SetByteMode() override;
+  std::string OpenProblem() const override { return refuseOpen ? problem : std::string(); }
 
   std::vector<std::string> ops;
   uint8_t control = 0x04;  // the control register as read at open
@@ -30,6 +31,7 @@ class RecordingLines final : public IParallelLines {
   std::deque<bool> bits;   // data bits from the pod (status bit 6), taken in order
   int failures = 0;        // this many accesses fail from now on (-1: all)
   bool refuseOpen = false;
+  std::string problem;  // why a refused open failed
   uint16_t openedBase = 0;
 
   // The bits clocked out to the pod: control bit 0 at each rising clock edge.

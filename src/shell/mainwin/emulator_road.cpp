@@ -48,14 +48,24 @@ void TKYMAIN::podDisplay(const std::string& text) {
 // Pod detection
 // ---------------------------------------------------------------------------
 
+void TKYMAIN::podAccessFailed() {
+  Modes().PodState = 255;
+  showConnectError();
+  setConnectLook(TConnectLook::NotConnected);
+}
+
+bool TKYMAIN::podInterfaceReady() {
+  if (ThePod().AttachInterface()) return true;
+  podAccessFailed();
+  return false;
+}
+
 void TKYMAIN::PConnectClick() {
   if (Modes().IceInterfaceIndex == 4) {
     Modes().PodState = ThePod().PodUsbOpen();
-    if (Modes().PodState == 255) {
-      showConnectError();
-      setConnectLook(TConnectLook::NotConnected);
-      return;
-    }
+    if (Modes().PodState == 255) return podAccessFailed();
+  } else if (!podInterfaceReady()) {
+    return;
   }
   if (!Options().PICE()) {
     // The programmer layout: the chip in the programmer's socket.
@@ -80,13 +90,14 @@ void TKYMAIN::PConnectClick() {
 }
 
 bool TKYMAIN::connectPodForBuild() {
-  if (Modes().IceInterfaceIndex == 4 && Modes().PodState != 0) {
-    Modes().PodState = ThePod().PodUsbOpen();
+  if (Modes().IceInterfaceIndex == 4) {
+    if (Modes().PodState != 0) Modes().PodState = ThePod().PodUsbOpen();
     if (Modes().PodState == 255) {
-      showConnectError();
-      setConnectLook(TConnectLook::NotConnected);
+      podAccessFailed();
       return false;
     }
+  } else if (!podInterfaceReady()) {
+    return false;
   }
   if (!Options().PICE()) return true;
   uint16_t id = 0;

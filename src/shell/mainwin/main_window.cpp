@@ -770,7 +770,7 @@ void TKYMAIN::FormActivate() {
         }
       }
     }
-    if (Modes().IceInterfaceIndex != 4) ThePod().Parallel().InitParallelPort();
+    ThePod().AttachInterface();
   }
   if (closed_) return;
   if (!shownOnce_) {

@@ -437,6 +437,12 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   void setConnectLook(TConnectLook look);
   // The connect error box (with the reason when the pod may not be opened).
   void showConnectError();
+  // A pod access that failed: PodState 255, the connect error with its
+  // reason, the panel red.
+  void podAccessFailed();
+  // The chosen interface taken up; none, or a parallel port that does not
+  // open, is a failed access (false).
+  bool podInterfaceReady();
   // Emulator builds: the pod opened over USB and its chip id checked.
   bool connectPodForBuild();
   // The pod display's first line showing `text` padded to 32 characters.

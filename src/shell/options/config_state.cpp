@@ -258,6 +258,7 @@ void TKYMAIN::installOptionHooks(TOption& dialog) {
     if (forms_.base) forms_.base->ApplyEditorFont();
   };
   opt->Hooks.WriterIdentityEnabled = [this] { return chipListener_.writerIdentityEnabled(); };
+  opt->Hooks.InterfaceChosen = [this] { SetSimulatorMode(Modes().SimulatorMode); };
 }
 
 void TKYMAIN::Menu_OptionClick() {

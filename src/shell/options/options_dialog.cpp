@@ -232,14 +232,8 @@ bool TOption::BtCloseClick() {
   return true;
 }
 
-// USB needs no parallel-port driver; the other interfaces open the port.
-void TOption::reattachInterface() {
-  if (Modes().IceInterfaceIndex == 4) {
-    ThePod().Parallel().CloseParallelDriver();
-  } else {
-    ThePod().Parallel().InitParallelPort();
-  }
-}
+// USB needs no parallel port; a parallel interface opens its port.
+void TOption::reattachInterface() { ThePod().AttachInterface(); }
 
 // The listing and the pod display for the IDE mode chosen; over USB the pod
 // is given back to the programmer or taken for debugging.

@@ -84,6 +84,8 @@ class TOption : public QDialog, public ILangCaptionTarget {
     std::function<void()> EngineerTitle;  // the title of the engineer mode
     std::function<void()> FontChanged;    // the editor font re-applied everywhere
     std::function<bool()> WriterIdentityEnabled;
+    // A pod interface was chosen: the connection panel shows its state.
+    std::function<void()> InterfaceChosen;
   } Hooks;
   void AttachModel(TKy_UP* up) { up_ = up; }
 

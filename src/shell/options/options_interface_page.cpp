@@ -78,6 +78,8 @@ QGroupBox* TOption::buildHardwareGroup(QWidget* page) {
     Modes().LptPortAddress =
         static_cast<uint16_t>(HexStrToInt(selLpt_->itemText(i).left(3).toStdString()));
     Modes().IceInterfaceIndex = i;
+    reattachInterface();
+    if (Hooks.InterfaceChosen) Hooks.InterfaceChosen();
   });
   return groupBox1_;
 }
