@@ -29,6 +29,7 @@
 #include "support/chip_folder.h"
 #include "support/fake_clock.h"
 #include "support/key_events.h"
+#include "support/recording_lines.h"
 #include "support/scripted_dialogs.h"
 #include "support/session_support.h"
 #include "support/virtual_pod_rig.h"
@@ -593,6 +594,75 @@ TEST_F(OptionsDialog, TheDebugToolPeeksAndPokesPodMemory) {
   ctl<QPushButton>("BPgR")->click();
   EXPECT_EQ(ctl<QLabel>("RPgVal")->text(), "BEEF");
   EXPECT_TRUE(pod.Violations.empty());
+}
+
+// A measurement, read or write the pod does not answer says so with the
+// connect error, shows no value (the voltage panel goes with the pod) and
+// turns the main window's panel red; the panel shows again only when the
+// page finds the pod open.
+TEST_F(OptionsDialog, TheDebugToolSaysWhenThePodDoesNotAnswerAndShowsNoValue) {
+  ASSERT_NO_FATAL_FAILURE(usePod());
+  prog->Main().MM_EmulatorClick();
+  ASSERT_EQ(prog->Main().ConnectText(), "ICE Connect");
+  opt->ICEDebugClick();
+  ctl<QPushButton>("RDALL")->click();
+  ASSERT_EQ(ctl<QLabel>("PVPP")->text(), "12.50");
+  ASSERT_EQ(ctl<QLabel>("PVCC")->text(), "5.00");
+  type("EDtAddr", "95");
+  type("EPgAddr", "10");
+  pod.Faults.Unplugged = true;
+  dialogs.clear();
+  auto expectSaid = [&](const char* what) {
+    ASSERT_EQ(dialogs.messages().size(), 1u) << what;
+    EXPECT_EQ(dialogs.messages()[0].text.rfind("KyVor-IDE Connect Error , Please check !!", 0), 0u)
+        << what << ": " << dialogs.messages()[0].text;
+    EXPECT_EQ(dialogs.messages()[0].icon, MsgIcon::Error);
+    EXPECT_EQ(prog->Main().ConnectText(), "ICE not Connect") << what;
+    EXPECT_EQ(Modes().PodState, 255);
+    dialogs.clear();
+  };
+  ctl<QPushButton>("RDALL")->click();
+  expectSaid("CK ALL");
+  EXPECT_EQ(ctl<QLabel>("PVPP")->text(), "");
+  EXPECT_EQ(ctl<QLabel>("PVCC")->text(), "");
+  EXPECT_FALSE(ctl<QGroupBox>("PMeasure")->isVisibleTo(opt));
+  ctl<QPushButton>("BDtR")->click();
+  expectSaid("SRAM Read");
+  EXPECT_EQ(ctl<QLabel>("RDtVal")->text(), "");
+  ctl<QPushButton>("BPgR")->click();
+  expectSaid("ROM Read");
+  EXPECT_EQ(ctl<QLabel>("RPgVal")->text(), "");
+  ctl<QPushButton>("BDtW")->click();
+  expectSaid("SRAM Write");
+  ctl<QPushButton>("BPgW")->click();
+  expectSaid("ROM Write");
+  // The page finds no pod: no panel; plugged in again, the panel is back.
+  opt->ICEDebugClick();
+  EXPECT_FALSE(ctl<QGroupBox>("PMeasure")->isVisibleTo(opt));
+  pod.Faults.Unplugged = false;
+  opt->ICEDebugClick();
+  EXPECT_TRUE(ctl<QGroupBox>("PMeasure")->isVisibleTo(opt));
+  pod.Faults.Unplugged = true;
+  opt->ICEDebugClick();
+  EXPECT_FALSE(ctl<QGroupBox>("PMeasure")->isVisibleTo(opt)) << "shown before, hidden now";
+}
+
+// A parallel port that is not there: a read says why.
+TEST_F(OptionsDialog, TheDebugToolOnAMissingParallelPortSaysWhy) {
+  test::RecordingLines lines;
+  lines.refuseOpen = true;
+  lines.problem = "No parallel port at 378h: /dev/parport0 does not exist.";
+  ThePod().Parallel().SetLines(&lines);
+  Modes().IceInterfaceIndex = 1;
+  opt->ICEDebugClick();
+  EXPECT_FALSE(ctl<QGroupBox>("PMeasure")->isVisibleTo(opt));
+  type("EDtAddr", "95");
+  ctl<QPushButton>("BDtR")->click();
+  ThePod().Parallel().SetLines(nullptr);
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_EQ(dialogs.messages()[0].text,
+            "KyVor-IDE Connect Error , Please check !!\n\n" + lines.problem);
+  EXPECT_EQ(ctl<QLabel>("RDtVal")->text(), "");
 }
 
 TEST_F(OptionsDialog, TheKeyModeIsWrittenAndReadBack) {

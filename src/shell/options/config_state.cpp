@@ -259,6 +259,7 @@ void TKYMAIN::installOptionHooks(TOption& dialog) {
   };
   opt->Hooks.WriterIdentityEnabled = [this] { return chipListener_.writerIdentityEnabled(); };
   opt->Hooks.InterfaceChosen = [this] { SetSimulatorMode(Modes().SimulatorMode); };
+  opt->Hooks.PodAccessFailed = [this] { podAccessFailed(); };
 }
 
 void TKYMAIN::Menu_OptionClick() {

@@ -148,29 +148,37 @@ QGroupBox* TOption::buildMemoryGroup(QWidget* page, const TMemoryGroup& m) {
 }
 
 void TOption::ICEDebugClick() {
+  // The voltage panel belongs to a pod open over USB.
+  bool open = false;
   if (Modes().IceInterfaceIndex == 4) {
     Modes().PodState = ThePod().PodUsbOpen();
-    if (Modes().PodState == 0) measurePanel_->show();
+    open = Modes().PodState == 0;
   } else {
-    ThePod().Parallel().InitParallelPort();
-    measurePanel_->hide();
+    ThePod().AttachInterface();
   }
+  measurePanel_->setVisible(open);
   ShowPage(PageDebugTool);
 }
 
+void TOption::podAccessFailed() {
+  measurePanel_->hide();
+  if (Hooks.PodAccessFailed) Hooks.PodAccessFailed();
+}
+
+// A measurement that fails shows no value; the switches turned on go off.
 void TOption::measure(bool vpp, bool vdd) {
   if (Modes().IceInterfaceIndex != 4) return;
   TPodProtocol& pod = ThePod();
-  if (vpp) pod.PodMeasureSwitch(podservice::MeasureVpp, true);
-  if (vdd) pod.PodMeasureSwitch(podservice::MeasureVdd, true);
-  DelayMilliseconds(100);
+  bool ok = (!vpp || pod.PodMeasureSwitch(podservice::MeasureVpp, true)) &&
+            (!vdd || pod.PodMeasureSwitch(podservice::MeasureVdd, true));
+  if (ok) DelayMilliseconds(100);
   uint16_t supply = 0, programming = 0;
-  bool ok = false;
-  for (int i = 0; i < 4; ++i) ok = pod.PodReadMeasurement(supply, programming);
-  if (ok && vpp) pVpp_->setText(Q(Volts(programming)));
-  if (ok && vdd) pVcc_->setText(Q(Volts(supply)));
+  for (int i = 0; ok && i < 4; ++i) ok = pod.PodReadMeasurement(supply, programming);
+  if (vpp) pVpp_->setText(ok ? Q(Volts(programming)) : QString());
+  if (vdd) pVcc_->setText(ok ? Q(Volts(supply)) : QString());
   if (vpp) pod.PodMeasureSwitch(podservice::MeasureVpp, false);
   if (vdd) pod.PodMeasureSwitch(podservice::MeasureVdd, false);
+  if (!ok) podAccessFailed();
 }
 
 void TOption::RDVPPClick() { measure(true, false); }
@@ -183,23 +191,32 @@ void TOption::BPgWClick() {
   TPodProtocol& pod = ThePod();
   const bool session = Options().RomEmulationType == 1 && Modes().IceInterfaceIndex != 4;
   if (session) pod.PodSessionBegin();
-  pod.PodWriteProgramWord(address, value);
+  const bool ok = pod.PodWriteProgramWord(address, value);
   if (session) pod.PodSessionEnd();
+  if (!ok) podAccessFailed();
 }
 
+// A read that fails shows no value.
 void TOption::BPgRClick() {
   const uint32_t address = uint32_t(HexStrToInt(ePgAddr_->text().toStdString()));
-  rPgVal_->setText(Hex(ThePod().PodReadProgramWord(address), 4));
+  bool ok = false;
+  const uint16_t word = ThePod().PodReadProgramWord(address, ok);
+  rPgVal_->setText(ok ? Hex(word, 4) : QString());
+  if (!ok) podAccessFailed();
 }
 
 void TOption::BDtWClick() {
-  ThePod().PodWriteRegister(uint32_t(HexStrToInt(eDtAddr_->text().toStdString())),
-                            uint8_t(HexStrToInt(eDtVal_->text().toStdString())));
+  if (!ThePod().PodWriteRegister(uint32_t(HexStrToInt(eDtAddr_->text().toStdString())),
+                                 uint8_t(HexStrToInt(eDtVal_->text().toStdString()))))
+    podAccessFailed();
 }
 
 void TOption::BDtRClick() {
   const uint32_t address = uint32_t(HexStrToInt(eDtAddr_->text().toStdString()));
-  rDtVal_->setText(Hex(ThePod().PodReadRegister(address), 2));
+  bool ok = false;
+  const uint8_t value = ThePod().PodReadRegister(address, ok);
+  rDtVal_->setText(ok ? Hex(value, 2) : QString());
+  if (!ok) podAccessFailed();
 }
 
 void TOption::applyDebugToolCaptions() {

@@ -86,6 +86,8 @@ class TOption : public QDialog, public ILangCaptionTarget {
     std::function<bool()> WriterIdentityEnabled;
     // A pod interface was chosen: the connection panel shows its state.
     std::function<void()> InterfaceChosen;
+    // A read, write or measurement on the pod failed: the main window says so.
+    std::function<void()> PodAccessFailed;
   } Hooks;
   void AttachModel(TKy_UP* up) { up_ = up; }
 
@@ -200,6 +202,9 @@ class TOption : public QDialog, public ILangCaptionTarget {
   struct TMemoryGroup;
   QGroupBox* buildMemoryGroup(QWidget* page, const TMemoryGroup& g);
   void measure(bool vpp, bool vdd);
+  // A failed pod access: told through the main window, the voltage panel
+  // hidden (it belongs to an open pod).
+  void podAccessFailed();
   void applyDebugToolCaptions();
 
   // "OSC Calibration" (options_calibration_page.cpp).
