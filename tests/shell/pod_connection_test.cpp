@@ -154,8 +154,15 @@ TEST_F(PodConnection, AnInterfaceThatIsNotThereSaysSoWhenChosenAndAtF4) {
     EXPECT_EQ(w.ConnectText(), "ICE not Connect");
     EXPECT_EQ(Modes().PodState, 255);
   };
+  std::string panelWhileTheBoxIsOpen;
+  dialogs.onMessage([&](const test::AskedMessage&) {
+    panelWhileTheBoxIsOpen = w.ConnectText();
+    return MsgResult::Cancel;
+  });
   choose(1);  // "378h (LPT1)"
   ASSERT_NO_FATAL_FAILURE(expectConnectError(lines.problem));
+  EXPECT_EQ(panelWhileTheBoxIsOpen, "ICE not Connect") << "red before the box speaks";
+  dialogs.onMessage(nullptr);
   EXPECT_EQ(programPod.Pod.HostPackets(), (std::vector<std::string>{"A5 12 00", "F9 01 FF FF"}))
       << "the USB pod let go";
   dialogs.clear();

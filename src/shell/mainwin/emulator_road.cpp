@@ -50,8 +50,9 @@ void TKYMAIN::podDisplay(const std::string& text) {
 
 void TKYMAIN::podAccessFailed() {
   Modes().PodState = 255;
-  showConnectError();
+  // The panel turns red before the box speaks.
   setConnectLook(TConnectLook::NotConnected);
+  showConnectError();
 }
 
 bool TKYMAIN::podInterfaceReady() {
