@@ -306,8 +306,8 @@ const TLangTextPair LanguageTextTable[LanguageTextCount] = {
     {{"Close"sv, "\303\366\263\254"sv}},  // 295 SramClose
     {{"Clear Record"sv, "\262M\260\243\260O\277\375"sv}},  // 296 SramClearRecord
     {{"Save Record"sv, "\300x\246s\260O\277\375"sv}},  // 297 SramSaveRecord
-    {{"Continue"sv, "\263s\304\362\260O\277\375"sv}},  // 298 SramContinue
-    {{"Not Continue"sv, "\244\243\263s\304\362\260O\277\375"sv}},  // 299 SramNotContinue
+    {{"Continue"sv, "\263s\304\362"sv}},  // 298 Continue
+    {{"Not Continue"sv, "\244\243\263s\304\362"sv}},  // 299 NotContinue
     {{"File"sv, "\300\311\256\327"sv}},  // 300 ToolFile
     {{"Compiler"sv, "\262\325\304\266\276\271"sv}},  // 301 ToolCompiler
     {{"Download"sv, "\244U\270\374"sv}},  // 302 ToolDownload

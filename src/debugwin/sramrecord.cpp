@@ -53,36 +53,75 @@ std::string FolderOf(const std::string& path) {
   return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
-const char* const kHeader[] = {"Item", "Name", "Address", "Last Data", "Befor Data"};
+// The grid's header cells: a row of the text table, or the window's own text
+// where the table has none.
+struct THeaderCell {
+  int row;
+  const char* text;
+};
+const THeaderCell kHeader[] = {
+    {-1, "Item"}, {-1, "Name"}, {lt::SramAddress, nullptr}, {-1, "Last Data"}, {-1, "Befor Data"}};
+
+QString HeaderText(const THeaderCell& h) { return h.row >= 0 ? Q(LangTextUtf8(h.row)) : h.text; }
+
+// The menu items: object name and text-table row.
+struct TItemCaption {
+  const char* name;
+  int row;
+};
+const TItemCaption kItemCaptions[] = {{"Save", lt::SramSaveRecord},
+                                      {"DownLoad", lt::ToolDownload},
+                                      {"Clear", lt::SramClearRecord},
+                                      {"Close", lt::SramClose},
+                                      {"ChContinue", lt::Continue},
+                                      {"CkNoContinue", lt::NotContinue},
+                                      {"CreateNewFile", lt::ToolCreateNewFile},
+                                      {"ADDCurrent", lt::ToolAddCurrentPc}};
 
 }  // namespace
 
 TSRAMRecord::TSRAMRecord(QWidget* parent) : TKyChildForm("SRAMRecord", "SRAM Record", parent) {
-  setWindowTitle("SRAM Record");
   setWindowFlag(Qt::Window);
   makeActions();
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(5, 0, 5, 0);
   setMinimumSize(kMinWidth, kMinHeight);
   resize(kMinWidth + 100, kMinHeight);
+  Ky_Lang().AddCaptionTarget(this);
+  Ky_Lang().ApplyCaptionsTo(*this);
+}
+
+TSRAMRecord::~TSRAMRecord() { Ky_Lang().RemoveCaptionTarget(this); }
+
+void TSRAMRecord::ApplyMenuCaptions() {
+  setWindowTitle(Q(LangTextUtf8(lt::MenuSramRecord)));
+  for (const TItemCaption& c : kItemCaptions) MenuItem(c.name)->setText(Q(LangTextUtf8(c.row)));
+  if (fileMenu_) {
+    fileMenu_->setTitle(Q(LangTextUtf8(lt::ToolFile)));
+    continueMenu_->setTitle(Q(LangTextUtf8(lt::Continue)));
+    compilerMenu_->setTitle(Q(LangTextUtf8(lt::ToolCompiler)));
+  }
+  if (grid_) {
+    for (int c = 0; c < 5; ++c) grid_->item(0, c)->setText(HeaderText(kHeader[c]));
+  }
   showContinueState();
 }
 
 void TSRAMRecord::makeActions() {
-  auto make = [this](const char* name, const char* caption, void (TSRAMRecord::*fn)()) {
-    auto* a = new QAction(caption, this);
+  auto make = [this](const char* name, void (TSRAMRecord::*fn)()) {
+    auto* a = new QAction(this);
     a->setObjectName(name);
     connect(a, &QAction::triggered, this, fn);
     return a;
   };
-  make("Save", "Save", &TSRAMRecord::SaveClick);
-  make("DownLoad", "DownLoad", &TSRAMRecord::DownLoadClick);
-  make("Clear", "Clear", &TSRAMRecord::ClearClick);
-  make("Close", "Close", &TSRAMRecord::CloseClick);
-  chContinue_ = new QAction("Continue", this);
+  make("Save", &TSRAMRecord::SaveClick);
+  make("DownLoad", &TSRAMRecord::DownLoadClick);
+  make("Clear", &TSRAMRecord::ClearClick);
+  make("Close", &TSRAMRecord::CloseClick);
+  chContinue_ = new QAction(this);
   chContinue_->setObjectName("ChContinue");
   connect(chContinue_, &QAction::triggered, this, [this] { SetContinue(true); });
-  ckNoContinue_ = new QAction("Not Continue", this);
+  ckNoContinue_ = new QAction(this);
   ckNoContinue_->setObjectName("CkNoContinue");
   connect(ckNoContinue_, &QAction::triggered, this, [this] { SetContinue(false); });
   auto* group = new QActionGroup(this);
@@ -90,17 +129,20 @@ void TSRAMRecord::makeActions() {
     a->setCheckable(true);
     group->addAction(a);
   }
-  make("CreateNewFile", "Create New File", &TSRAMRecord::CreateNewFileClick);
-  addCurrent_ = make("ADDCurrent", "Add to Current Address", &TSRAMRecord::AddCurrentClick);
+  make("CreateNewFile", &TSRAMRecord::CreateNewFileClick);
+  addCurrent_ = make("ADDCurrent", &TSRAMRecord::AddCurrentClick);
 }
 
 void TSRAMRecord::BuildContents() {
   if (grid_) return;
   auto* bar = new QMenuBar(this);
-  QMenu* file = bar->addMenu("File");
-  for (const char* name : {"Save", "DownLoad", "Clear", "Close"}) file->addAction(MenuItem(name));
-  bar->addMenu("Continue")->addActions({chContinue_, ckNoContinue_});
-  bar->addMenu("Compiler")->addActions({MenuItem("CreateNewFile"), addCurrent_});
+  fileMenu_ = bar->addMenu(Q(LangTextUtf8(lt::ToolFile)));
+  for (const char* name : {"Save", "DownLoad", "Clear", "Close"})
+    fileMenu_->addAction(MenuItem(name));
+  continueMenu_ = bar->addMenu(Q(LangTextUtf8(lt::Continue)));
+  continueMenu_->addActions({chContinue_, ckNoContinue_});
+  compilerMenu_ = bar->addMenu(Q(LangTextUtf8(lt::ToolCompiler)));
+  compilerMenu_->addActions({MenuItem("CreateNewFile"), addCurrent_});
   grid_ = new QTableWidget(2, 5, this);
   grid_->setObjectName("RecSDG");
   grid_->horizontalHeader()->hide();
@@ -108,8 +150,9 @@ void TSRAMRecord::BuildContents() {
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
-  panel0_ = new QLabel(status_[0], this);
-  panel1_ = new QLabel(status_[1], this);
+  panel0_ = new QLabel(this);
+  panel1_ = new QLabel(this);
+  for (int i = 0; i < 2; ++i) showStatus(i, status_[i], shown_[i], tips_[i]);
   auto* status = new QStatusBar(this);
   status->setSizeGripEnabled(false);
   status->addWidget(panel0_, 2);
@@ -132,8 +175,24 @@ QAction* TSRAMRecord::MenuItem(const QString& name) const { return findChild<QAc
 QString TSRAMRecord::StatusText(int panel) const { return status_[panel == 0 ? 0 : 1]; }
 
 void TSRAMRecord::setStatus(int panel, const QString& text) {
-  status_[panel == 0 ? 0 : 1] = text;
-  if (panel0_) (panel == 0 ? panel0_ : panel1_)->setText(text);
+  showStatus(panel, text, text, QString());
+}
+
+void TSRAMRecord::setFileStatus(const std::string& opening, const std::string& path) {
+  const QString text = Q(opening + path + "\"");
+  showStatus(0, text, Q(opening + FileNamePart(path) + "\""), text);
+}
+
+void TSRAMRecord::showStatus(int panel, const QString& text, const QString& shown,
+                             const QString& tip) {
+  const size_t i = panel == 0 ? 0 : 1;
+  status_[i] = text;
+  shown_[i] = shown;
+  tips_[i] = tip;
+  if (!panel0_) return;
+  QLabel* label = i == 0 ? panel0_ : panel1_;
+  label->setText(shown);
+  label->setToolTip(tip);
 }
 
 void TSRAMRecord::ShowSDG() {
@@ -152,7 +211,7 @@ void TSRAMRecord::fillGrid(const TRegRecord* log) {
   };
   // Row 0 is the fixed header row.
   for (int c = 0; c < 5; ++c) {
-    put(0, c, kHeader[c]);
+    put(0, c, HeaderText(kHeader[c]).toStdString());
     QTableWidgetItem* h = grid_->item(0, c);
     h->setFlags(Qt::ItemIsEnabled);
     h->setBackground(palette().button());
@@ -187,7 +246,7 @@ void TSRAMRecord::showContinueState() {
   const bool on = ContinueChecked();
   chContinue_->setChecked(on);
   ckNoContinue_->setChecked(!on);
-  setStatus(1, on ? "Status: Continue" : "Status: Not Continue");
+  setStatus(1, "Status: " + Q(LangTextUtf8(on ? lt::Continue : lt::NotContinue)));
 }
 
 void TSRAMRecord::SetAddCurrentEnabled(bool on) { addCurrent_->setEnabled(on); }
@@ -238,7 +297,7 @@ void TSRAMRecord::folderError() { error("KyvorTemp can't been Created!!!!!"); }
 
 void TSRAMRecord::ClearClick() {
   if (!ask(LangTextUtf8(lt::ClearRecordQuestion))) return;
-  setStatus(0, "Clear Record");
+  setStatus(0, Q(LangTextUtf8(lt::SramClearRecord)));
   RecordClearA();
 }
 
@@ -258,7 +317,7 @@ void TSRAMRecord::saveRecordFile(const char* name,
   if (!ask(QuotedPrefix(lt::SavePrefix) + path + "\" ?")) return;
   // The folder is made once the user agreed to the file.
   if (!folderForWrite(folder)) return;
-  setStatus(0, Q("Save to \"" + path + "\""));
+  setFileStatus("Save to \"", path);
   if (!write(path)) error(kOpenFailed);
 }
 
@@ -281,7 +340,7 @@ void TSRAMRecord::DownLoadClick() {
     return;
   }
   if (!ask(QuotedPrefix(lt::LoadPrefix) + path + "\" ?")) return;
-  setStatus(0, Q("Download \"" + path + "\""));
+  setFileStatus(LangTextUtf8(lt::ToolDownload) + " \"", path);
   switch (ReadSramCsv(path, Model()->RegRecord)) {
     case TSramLoad::CannotOpen: error(kOpenFailed); return;
     case TSramLoad::BufferFull:
@@ -307,7 +366,7 @@ void TSRAMRecord::AddCurrentClick() {
   if (!ask(QuotedPrefix(lt::OverWritePrefix) + FileNamePart(path) + "\" ?")) return;
   bool wasOpen = false;
   if (ReleaseEditorPage && !ReleaseEditorPage(path, wasOpen)) return;
-  setStatus(0, Q(QuotedPrefix(lt::OverWritePrefix) + path + "\""));
+  setFileStatus(QuotedPrefix(lt::OverWritePrefix), path);
   const TInsertLines r = InsertLinesAfter(path, line, SramPatchLines(up->RegRecord, Chip().CoreVariant),
                                           FolderOf(path) + kSramWorkName);
   if (r != TInsertLines::Done) error(kOpenFailed);

@@ -11,23 +11,26 @@
 #include <functional>
 #include <string>
 
+#include "base/lang.h"
 #include "guicommon/childform.h"
 
 class QAction;
 class QLabel;
+class QMenu;
 class QTableWidget;
 
 namespace kyvor {
 
 class TRegRecord;
 
-class TSRAMRecord : public TKyChildForm {
+class TSRAMRecord : public TKyChildForm, public ILangCaptionTarget {
   Q_OBJECT
  public:
   static constexpr int kMinWidth = 345;
   static constexpr int kMinHeight = 400;
 
   explicit TSRAMRecord(QWidget* parent = nullptr);
+  ~TSRAMRecord() override;
 
   // Fills the grid from the log (making the grid first when it is not made).
   void ShowSDG();
@@ -51,12 +54,18 @@ class TSRAMRecord : public TKyChildForm {
 
   // "KyvorTemp/" beside the main file (empty when no main file is known).
   static std::string RecordFolder();
+  // A status panel's text (panel 0: the last action, 1: the option). The
+  // panel shows it; panel 0 names a file by its name, with the whole text as
+  // its tip.
   QString StatusText(int panel) const;
   // The grid (the window's contents made now, the grid empty, when it is
   // asked for the first time).
   QTableWidget* Grid();
   void BuildContents() override;
   QAction* MenuItem(const QString& name) const;
+  // The title, the menus, their items, the column headers and the option's
+  // status in the current language.
+  void ApplyMenuCaptions() override;
 
   // What the window asks of the main window (each may be empty).
   // The source file and line (1-based) of the program counter; false when
@@ -82,6 +91,11 @@ class TSRAMRecord : public TKyChildForm {
   bool ask(const std::string& text);
   void error(const std::string& text);
   void setStatus(int panel, const QString& text);
+  // Panel 0 after an action on a file: `opening` (ending in a double quote),
+  // the path and a double quote. The panel shows the file's name, the whole
+  // text as its tip.
+  void setFileStatus(const std::string& opening, const std::string& path);
+  void showStatus(int panel, const QString& text, const QString& shown, const QString& tip);
   void showContinueState();
   void makeActions();
   void fillGrid(const TRegRecord* log);
@@ -90,10 +104,16 @@ class TSRAMRecord : public TKyChildForm {
   QTableWidget* grid_ = nullptr;
   QLabel* panel0_ = nullptr;
   QLabel* panel1_ = nullptr;
-  QString status_[2];  // the status panels' texts
+  // The status panels: their texts, what they show and their tips.
+  QString status_[2];
+  QString shown_[2];
+  QString tips_[2];
   QAction* chContinue_;
   QAction* ckNoContinue_;
   QAction* addCurrent_;
+  QMenu* fileMenu_ = nullptr;
+  QMenu* continueMenu_ = nullptr;
+  QMenu* compilerMenu_ = nullptr;
 };
 
 }  // namespace kyvor

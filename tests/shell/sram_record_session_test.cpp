@@ -7,11 +7,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
 #include "base/modes.h"
 #include "base/options.h"
+#include "base/outputfile.h"
 #include "debugwin/debugwins.h"
 #include "debugwin/sramdata.h"
 #include "engine/ky_up.h"
@@ -130,6 +133,45 @@ TEST_F(SramSession, SaveAndDownLoadGoThroughTheFolderBesideTheMainFile) {
   dialogs.answer(MsgResult::No);
   rec->DownLoadClick();
   EXPECT_EQ(up().RegRecord.Count(), 6);
+}
+
+// The status panel names the file acted on and gives the whole path as its
+// tip: a path deep in folders is not cut off at the window's edge.
+TEST_F(SramSession, TheStatusNamesTheFileWithTheWholePathInItsTip) {
+  const QString deep =
+      dir.filePath("projects/a folder with a rather long name/and one more level inside it");
+  ASSERT_TRUE(QDir().mkpath(deep));
+  ASSERT_TRUE(QFile::copy(QString::fromStdString(source), deep + "/blink.asm"));
+  StoreMainFileName((deep + "/blink.asm").toStdString());
+  writeSome();
+  rec->show();
+  // The status bar's first panel: the last action.
+  auto* bar = rec->findChild<QStatusBar*>();
+  ASSERT_NE(bar, nullptr);
+  const QList<QLabel*> panels = bar->findChildren<QLabel*>();
+  ASSERT_EQ(panels.size(), 2);
+  QLabel* panel = panels[0];
+  // After `action`: the status names the whole path, the panel shows the
+  // file's name whole and the whole status as its tip.
+  auto namesTheFile = [&](const QString& action) {
+    const QString csv = deep + "/KyvorTemp/KySRAM.CSV";
+    EXPECT_EQ(rec->StatusText(0).toStdString(), (action + "\"" + csv + "\"").toStdString());
+    EXPECT_EQ(panel->text(), action + "\"KySRAM.CSV\"");
+    EXPECT_EQ(panel->toolTip(), rec->StatusText(0));
+    EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width())
+        << panel->text().toStdString();
+  };
+  rec->SaveClick();
+  namesTheFile("Save to ");
+  dialogs.answer(MsgResult::Yes);
+  rec->DownLoadClick();
+  namesTheFile("Download ");
+  // A text without a file has no tip.
+  dialogs.answer(MsgResult::Yes);
+  rec->ClearClick();
+  EXPECT_EQ(panel->text(), "Clear Record");
+  EXPECT_TRUE(panel->toolTip().isEmpty());
+  rec->hide();
 }
 
 // The folder is made only once the question is answered Yes, and the
