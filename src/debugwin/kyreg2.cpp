@@ -250,7 +250,8 @@ int TKy_Reg2::ContentWidth() const {
 }
 
 void TKy_Reg2::ApplyRegisterWindowCaptions() {
-  setWindowTitle(QString::fromStdString(LangTextUtf8(lt::RegPopupSpecialRegister)));
+  setWindowTitle(
+      QString::fromStdString(Chip().ChipProductName + LangTextUtf8(lt::RegPopupSpecialRegister)));
   if (!pmInd_) return;  // the menus take their captions when they are made
   const QString modify = QString::fromStdString(LangTextUtf8(lt::RegPopupModifyValue));
   pmIndInd_->setText(modify);

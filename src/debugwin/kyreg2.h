@@ -64,8 +64,9 @@ class TKy_Reg2 : public TKyDebugForm, public ILangCaptionTarget {
 
   explicit TKy_Reg2(QWidget* parent = nullptr);
   ~TKy_Reg2() override;
-  // The title ("Special Register") and the modify items of the pop-up
-  // menus in the current language.
+  // The title (the chip's product name followed by "Special Register") and
+  // the modify items of the pop-up menus in the current language; also run
+  // for each new product name of a chip file.
   void ApplyRegisterWindowCaptions() override;
 
   void RefreshRegisters(bool force);

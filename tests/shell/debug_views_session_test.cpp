@@ -168,7 +168,8 @@ TEST_F(DebugViewsSession, WindowsFollowTheSteps) {
 }
 
 // Every debug window's title, and its frame's, follows the language, also
-// while it is showing.
+// while it is showing; the register window's begins with the chip's product
+// name.
 TEST_F(DebugViewsSession, WindowTitlesFollowTheLanguage) {
   const std::pair<TViewIndex, int> titles[] = {
       {ViewHex, lt::TitleProgramMemory},   {ViewRam, lt::TitleDataMemory},
@@ -181,8 +182,9 @@ TEST_F(DebugViewsSession, WindowTitlesFollowTheLanguage) {
       QWidget* form = main().ViewForm(index);
       SCOPED_TRACE(form->objectName().toStdString() + " in language " + std::to_string(language));
       ASSERT_TRUE(main().IsViewShowing(form));
+      const std::string product = index == ViewReg2 ? Chip().ChipProductName : std::string();
       const QString want =
-          QString::fromStdString(Ky_Lang().DisplayText(LangRawText(row, language)));
+          QString::fromStdString(product + Ky_Lang().DisplayText(LangRawText(row, language)));
       EXPECT_EQ(form->windowTitle(), want);
       EXPECT_EQ(main().ViewFrame(form)->windowTitle(), want);
       if (language == 1) {

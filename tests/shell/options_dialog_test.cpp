@@ -20,11 +20,13 @@
 #include "base/modes.h"
 #include "base/options.h"
 #include "chip/chipconfig.h"
+#include "debugwin/kyreg2.h"
 #include "link/pod_protocol.h"
 #include "shell/mainwin/startup.h"
 #include "shell/mainwin/base_form.h"
 #include "shell/source/listing.h"
 #include "shell/mainwin/main_window.h"
+#include "shell/mainwin/views.h"
 #include "shell/options/options_dialog.h"
 #include "support/chip_folder.h"
 #include "support/fake_clock.h"
@@ -779,6 +781,32 @@ TEST_F(OptionsDialog, ADialogMadeLaterShowsWhatTheRecordsShownBeforeLeft) {
   EXPECT_EQ(chips->itemText(1), "second chip");
   EXPECT_EQ(later.findChild<QLineEdit*>("EWatchAddress")->text(), "0123");
   EXPECT_EQ(later.findChild<QLineEdit*>("EWatchData")->text(), "45");
+}
+
+// The register window is titled by the chip's product name followed directly
+// by "Special Register" in the language chosen, for every chip of the list,
+// and again after each switch of the language.
+TEST_F(OptionsDialog, TheRegisterWindowIsTitledByTheProductOfEveryChip) {
+  auto* reg = prog->Main().Forms().view<TKy_Reg2>(ViewReg2);
+  ASSERT_NE(reg, nullptr);
+  const int chips = ctl<QComboBox>("CbSeluP")->count();
+  ASSERT_EQ(chips, 7);
+  for (int language : {LangEnglish, LangChinese, LangEnglish}) {
+    LangState().LanguageIndex = language;
+    Ky_Lang().SetLanguage(language);
+    const QString specialRegister = language == LangChinese ? "特殊暫存器" : "Special Register";
+    for (int i = 0; i < chips; ++i) {
+      choose("CbSeluP", i);
+      // The product as the chip list names it: the second word of its entry.
+      const QString product = ctl<QComboBox>("CbSeluP")->itemText(i).section(' ', 0, 0);
+      EXPECT_EQ(reg->windowTitle(), product + specialRegister) << "language " << language;
+    }
+  }
+  choose("CbSeluP", 3);
+  EXPECT_EQ(reg->windowTitle(), "QR08B2Special Register");
+  LangState().LanguageIndex = LangChinese;
+  Ky_Lang().SetLanguage(LangChinese);
+  EXPECT_EQ(reg->windowTitle(), "QR08B2特殊暫存器");
 }
 
 TEST_F(OptionsDialog, TheInterfacePageLeavesDebugMode) {

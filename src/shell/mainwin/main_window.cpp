@@ -28,6 +28,7 @@
 #include "base/outputfile.h"
 #include "chip/chipconfig.h"
 #include "chip/chiploader.h"
+#include "debugwin/kyreg2.h"
 #include "link/pod_protocol.h"
 #include "shell/editor/editorlink.h"
 #include "shell/mainwin/base_form.h"
@@ -160,7 +161,10 @@ uint16_t TKYMAIN::TChipListener::podChipId() const {
 }
 
 void TKYMAIN::TChipListener::chipVariantCommand(bool) { main_.KYQRPCHIP(); }
-void TKYMAIN::TChipListener::productChanged() { main_.applyChipMenus(); }
+void TKYMAIN::TChipListener::productChanged() {
+  main_.applyChipMenus();
+  if (auto* reg = main_.forms_.view<TKy_Reg2>(ViewReg2)) reg->ApplyRegisterWindowCaptions();
+}
 void TKYMAIN::TChipListener::chipLoaded(uint8_t result) {
   main_.applyChipMenus();
   if (result != 1) return;
