@@ -5,6 +5,7 @@
 // the virtual pod's packet log.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <algorithm>
 
@@ -781,6 +784,60 @@ TEST_F(OptionsDialog, ADialogMadeLaterShowsWhatTheRecordsShownBeforeLeft) {
   EXPECT_EQ(chips->itemText(1), "second chip");
   EXPECT_EQ(later.findChild<QLineEdit*>("EWatchAddress")->text(), "0123");
   EXPECT_EQ(later.findChild<QLineEdit*>("EWatchData")->text(), "45");
+}
+
+// The texts a control shows that do not fit it, as "name: text".
+std::vector<std::string> CutTexts(const QWidget& dlg) {
+  std::vector<std::string> cut;
+  auto fits = [&](const QWidget& w, const QString& text, int room) {
+    const int needed = w.fontMetrics().horizontalAdvance(text);
+    if (needed > room)
+      cut.push_back(w.objectName().toStdString() + ": " + text.toStdString() + " (" +
+                    std::to_string(needed) + " > " + std::to_string(room) + ")");
+  };
+  for (const QComboBox* c : dlg.findChildren<QComboBox*>()) {
+    if (!c->isVisible()) continue;
+    QStyleOptionComboBox o;
+    o.initFrom(c);
+    o.editable = c->isEditable();
+    const int room = c->style()
+                         ->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c)
+                         .width();
+    for (int i = 0; i < c->count(); ++i) fits(*c, c->itemText(i), room);
+  }
+  for (const QLabel* l : dlg.findChildren<QLabel*>())
+    if (l->isVisible() && !l->wordWrap()) fits(*l, l->text(), l->contentsRect().width());
+  for (const QAbstractButton* b : dlg.findChildren<QAbstractButton*>()) {
+    if (b->isVisible() && b->width() < b->sizeHint().width())
+      cut.push_back(b->objectName().toStdString() + ": " + b->text().toStdString());
+  }
+  for (const QGroupBox* g : dlg.findChildren<QGroupBox*>())
+    if (g->isVisible() && g->width() < g->minimumSizeHint().width())
+      cut.push_back(g->objectName().toStdString() + ": " + g->title().toStdString());
+  return cut;
+}
+
+// Every list, label, button and group of every page shows its whole text,
+// in both languages, also the ROM choice the engineer mode adds to a dialog
+// already shown.
+TEST_F(OptionsDialog, EveryPageShowsItsTextsWholeInBothLanguages) {
+  opt->show();
+  QApplication::processEvents();
+  // The engineer sequence typed on the close button, the dialog already shown.
+  auto* close = ctl<QPushButton>("BtClose");
+  close->setFocus();
+  test::Type(close, "KYENG");
+  ASSERT_EQ(ctl<QComboBox>("SELROM")->count(), 2);
+  for (int language : {LangEnglish, LangChinese}) {
+    LangState().LanguageIndex = language;
+    Ky_Lang().SetLanguage(language);
+    for (int page = 0; page < TOption::PageCount; ++page) {
+      opt->ShowPage(TOption::TPage(page));
+      QApplication::processEvents();
+      EXPECT_EQ(CutTexts(*opt), std::vector<std::string>{})
+          << "language " << language << ", page " << page;
+    }
+  }
 }
 
 // The register window is titled by the chip's product name followed directly

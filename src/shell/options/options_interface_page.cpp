@@ -89,6 +89,8 @@ QGroupBox* TOption::buildRomGroup(QWidget* page) {
   auto* gr = new QHBoxLayout(romGroup_);
   selRom_ = new QComboBox(romGroup_);
   selRom_->setObjectName("SELROM");
+  // Wide enough for each choice, also those the engineer mode adds later.
+  selRom_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   selRom_->addItem(kRomChoices[0]);
   gr->addWidget(selRom_);
   gr->addStretch();
