@@ -2,10 +2,16 @@
 // dialogs, and what the dialogs give back.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QListView>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include "base/dialogs.h"
 #include "base/modes.h"
@@ -140,6 +146,65 @@ TEST(QtDialogs, OverwriteIsAskedByTheDialogOrByTheCallerNeverBoth) {
   EXPECT_GT(f.size(), 1) << "the configuration replaced the old file";
   f.close();
   SetDialogs(nullptr);
+}
+
+// A file dialog opens wide enough to show the name, size, type and date of
+// each file whole, and the names of the places beside them, as soon as its
+// folder is read.
+TEST(QtDialogs, FileDialogShowsItsColumnsWhole) {
+  QTemporaryDir dir;
+  for (const char* name : {"a_rather_long_name_of_a_source_file.asm", "main.asm", "notes.txt"}) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(215, 'x'));
+  }
+  struct Looking : QtDialogService {
+    std::vector<std::string> cut;
+    int columns = 0;
+    int execFileDialog(QFileDialog& dialog) override {
+      dialog.show();
+      auto* model = dialog.findChild<QFileSystemModel*>();
+      auto* tree = dialog.findChild<QTreeView*>("treeView");
+      if (!model || !tree) return QDialog::Rejected;
+      // The folder is read by a thread of the model: its rows come with the
+      // signal (which the dialog's own fitting also answers).
+      bool loaded = false;
+      QObject::connect(model, &QFileSystemModel::directoryLoaded, [&] { loaded = true; });
+      QElapsedTimer waited;
+      waited.start();
+      while (!loaded && waited.elapsed() < 10000) QApplication::processEvents();
+      QApplication::processEvents();
+      if (!loaded) cut.push_back("the folder was not read");
+      QHeaderView* header = tree->header();
+      int used = 0;
+      for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c)) continue;
+        ++columns;
+        used += header->sectionSize(c);
+        const int wanted = std::max(static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(c),
+                                    header->sectionSizeHint(c));
+        if (header->sectionSize(c) < wanted)
+          cut.push_back("column " + std::to_string(c) + ": " +
+                        std::to_string(header->sectionSize(c)) + " < " + std::to_string(wanted));
+      }
+      if (used > tree->viewport()->width())
+        cut.push_back("columns " + std::to_string(used) + " wider than the view " +
+                      std::to_string(tree->viewport()->width()));
+      // The places beside the files show their names whole too.
+      if (auto* places = dialog.findChild<QListView*>("sidebar")) {
+        const int wanted = static_cast<QAbstractItemView*>(places)->sizeHintForColumn(0);
+        if (places->viewport()->width() < wanted)
+          cut.push_back("places " + std::to_string(places->viewport()->width()) + " < " +
+                        std::to_string(wanted));
+      }
+      return QDialog::Rejected;
+    }
+  } dialogs;
+  dialogs.openFileName("Open", dir.path().toStdString(), "*.*|*.*");
+  EXPECT_EQ(dialogs.columns, 4) << "name, size, type and date";
+  EXPECT_EQ(dialogs.cut, std::vector<std::string>{});
+  dialogs.saveFileName("Save As", dir.path().toStdString(), "*.asm|*.asm|*.*|*.*");
+  EXPECT_EQ(dialogs.cut, std::vector<std::string>{});
 }
 
 }  // namespace

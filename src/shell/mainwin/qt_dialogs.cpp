@@ -1,10 +1,18 @@
 #include "shell/mainwin/qt_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDialog>
+#include <QHeaderView>
 #include <QInputDialog>
+#include <QListView>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTreeView>
+#include <algorithm>
 
 #include "shell/mainwin/base_form.h"
 
@@ -13,6 +21,56 @@ namespace kyvor {
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
+
+namespace {
+
+// The width a list of the file dialog needs to show its rows and columns
+// whole, beside its vertical scroll bar.
+int WantedWidth(QAbstractItemView& view, int columns) {
+  int wanted = 2 * view.frameWidth() + view.verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < columns; ++c) wanted += view.sizeHintForColumn(c);
+  return wanted;
+}
+
+// The file dialog's folder list and file list as wide as what they show
+// (each column of the file list as wide as its widest entry and header), the
+// dialog widened, within the screen, by what they lack.
+void FitFileColumns(QFileDialog& dialog, QTreeView& tree) {
+  QHeaderView* header = tree.header();
+  int columns = 2 * tree.frameWidth() + tree.verticalScrollBar()->sizeHint().width();
+  for (int c = 0; c < header->count(); ++c) {
+    if (header->isSectionHidden(c)) continue;
+    tree.resizeColumnToContents(c);
+    columns += header->sectionSize(c);
+  }
+  auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+  auto* sidebar = dialog.findChild<QListView*>(QStringLiteral("sidebar"));
+  QList<int> sizes = splitter ? splitter->sizes() : QList<int>();
+  int missing = std::max(0, columns - tree.width());
+  if (sidebar && sizes.size() == 2) {
+    const int side = std::max(sizes[0], WantedWidth(*sidebar, 1));
+    missing += side - sizes[0];
+    sizes = {side, std::max(sizes[1], columns)};
+  }
+  if (missing <= 0) return;
+  int width = dialog.width() + missing;
+  if (const QScreen* screen = dialog.screen())
+    width = std::min(width, screen->availableGeometry().width());
+  dialog.resize(width, dialog.height());
+  if (sizes.size() == 2) splitter->setSizes(sizes);
+}
+
+}  // namespace
+
+void FitFileDialog(QFileDialog& dialog) {
+  // Qt's own dialog only: a desktop's dialog sizes itself.
+  auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* model = dialog.findChild<QFileSystemModel*>();
+  if (!tree || !model) return;
+  tree->header()->setStretchLastSection(false);
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog,
+                   [&dialog, tree](const QString&) { FitFileColumns(dialog, *tree); });
+}
 
 MsgResult QtDialogService::messageBox(const std::string& text, const std::string& caption,
                                       MsgIcon icon, unsigned buttons) {
@@ -83,6 +141,7 @@ std::optional<std::string> QtDialogService::fileName(bool save, const std::strin
   // The callers give a name without an extension the filter's one: the
   // dialog does the same, so that its question is about the file written.
   if (save) dialog.setDefaultSuffix(DefaultSaveSuffix(filter));
+  FitFileDialog(dialog);
   if (execFileDialog(dialog) != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;

@@ -19,6 +19,12 @@ QStringList QtFileFilters(const std::string& filter);
 // every file.
 QString DefaultSaveSuffix(const std::string& filter);
 
+// Opens a file dialog wide enough for the name, size, type and date of its
+// files and the names of the places beside them: once the folder is read,
+// the columns take the width of what they show and the dialog grows (within
+// the screen) to show them all.
+void FitFileDialog(QFileDialog& dialog);
+
 class QtDialogService : public IDialogService {
  public:
   explicit QtDialogService(QWidget* parent = nullptr) : parent_(parent) {}
