@@ -223,7 +223,7 @@ TKyIntStr::TKyIntStr(QWidget* parent)
     : QDialog(parent),
       edit_(new QLineEdit(this)),
       ok_(new QPushButton("Ok", this)),
-      cancel_(new QPushButton("Cancel", this)) {
+      cancel_(new QPushButton(Utf8(lt::KeypadCancel), this)) {
   setObjectName("KyIntStr");
   setWindowTitle("Input");
   setModal(true);
@@ -249,6 +249,7 @@ TKyIntStr::~TKyIntStr() {
 }
 
 void TKyIntStr::Prepare(int x, int y) {
+  cancel_->setText(Utf8(lt::KeypadCancel));
   okFlag_ = false;
   cancelFlag_ = false;
   move(OnScreen(x, y, size()));

@@ -4,6 +4,8 @@
 
 #include "base/clock.h"
 #include "base/dialogs.h"
+#include "base/lang.h"
+#include "base/lang_ids.h"
 #include "base/modes.h"
 #include "base/options.h"
 #include "chip/chipconfig.h"
@@ -200,10 +202,10 @@ bool TKy_UP::checkPodChipAfterStep() {
   uint16_t id = 0;
   if (pod_->PodReadChipId(id) != 1) return true;
   if (id == 0) {
-    Message("Sleep mode has already been activated, please push button to awake, or reset IC");
+    Message(LangTextUtf8(lt::SleepModeActive));
     return false;
   }
-  Message("ICE chip comes off, please check!!");
+  Message(LangTextUtf8(lt::IceChipOff));
   return true;
 }
 
@@ -575,7 +577,7 @@ bool TKy_UP::SetBreakpoint(int32_t address, int kind, bool set, int32_t page, in
     return false;
   if (kind != 1 && kind != 2) return false;
   if (set && WritesPclatlBefore(uint32_t(address))) {
-    Message("Can not be setup breakpoint after operation PCLATL!!");
+    Message(LangTextUtf8(lt::NoBreakpointAfterPclatl));
     return false;
   }
   const uint32_t at = snapToInstruction(uint32_t(address));

@@ -118,7 +118,8 @@ TEST(FindDialog, InitialTextIsOfferedSelected) {
 
 TEST(FindDialog, CaptionsFollowTheLanguageTable) {
   TKy_NFind dlg;
-  EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8("尋找"));
+  // Titled as its Find button: no Chinese title left with English chosen.
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Find"));
   dlg.ApplyCaptions();
   EXPECT_EQ(dlg.Label1->text(), QStringLiteral("String"));
   EXPECT_EQ(dlg.BtSeek->text(), QStringLiteral("Find"));

@@ -1,31 +1,54 @@
 // The whole program offscreen: start-up with and without a command-line
 // file, Assemble & Debug of the shipped example, trace, step over, run and
-// stop through the menu keys.
+// stop through the menu keys; every window, menu, dialog and question in the
+// language chosen.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <set>
 
+#include "base/big5.h"
 #include "base/lang.h"
 #include "base/modes.h"
+#include "base/options.h"
 #include "base/outputfile.h"
 #include "chip/chipconfig.h"
 #include "debugwin/debugwins.h"
 #include "engine/ky_up.h"
 #include "shell/editor/editor.h"
 #include "shell/editor/editorlink.h"
+#include "shell/editor/replace_dialog.h"
+#include "shell/editor/richedit.h"
 #include "shell/mainwin/error_list.h"
 #include "shell/mainwin/main_window.h"
+#include "shell/mainwin/qt_dialogs.h"
+#include "shell/mainwin/revision_viewer.h"
 #include "shell/mainwin/startup.h"
+#include "shell/mainwin/views.h"
+#include "shell/options/options_dialog.h"
 #include "shell/source/source_view.h"
 #include "support/fake_clock.h"
 #include "support/key_events.h"
@@ -374,5 +397,325 @@ TEST_F(IdeSession, BreakpointOnTheSourceLineStopsTheRun) {
   EXPECT_FALSE(src->HasBreakMark(20));
 }
 
+// ---- every text in the chosen language ----
+
+// A text as the user reads it: a '&' that marks a key is not shown ("&&"
+// shows one '&'), nor a key name after a tab, nor blanks around it.
+QString Shown(const QString& text) {
+  QString out;
+  for (qsizetype i = 0; i < text.size() && text[i] != QLatin1Char('\t'); ++i) {
+    if (text[i] != QLatin1Char('&')) {
+      out += text[i];
+    } else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+      out += text[++i];
+    }
+  }
+  return out.trimmed();
+}
+
+bool HasChinese(const QString& text) {
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if ((u >= 0x3000 && u <= 0x303F) || (u >= 0x3400 && u <= 0x9FFF) ||
+        (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF))
+      return true;
+  }
+  return false;
+}
+
+// The English texts of the text table (as shown) whose Chinese text differs.
+std::set<QString> EnglishTextsOfTheTable() {
+  std::set<QString> texts;
+  for (int row = 0; row < LanguageTextCount; ++row) {
+    const QString english = Shown(QString::fromStdString(std::string(LangRawText(row, 0))));
+    const QString chinese = Shown(QString::fromStdString(Big5ToUtf8(LangRawText(row, 1))));
+    if (!english.isEmpty() && english != chinese) texts.insert(english);
+  }
+  return texts;
+}
+
+// Every text a window shows, each with where it was seen: titles, labels,
+// buttons, group titles, the items of lists and combo boxes, tabs, the items
+// of its menus (opened or not), tips, place holders and the cells and headers
+// of its grids.
+class ShownTexts {
+ public:
+  struct Seen {
+    QString where;
+    QString text;
+  };
+
+  void add(const QString& where, const QString& text) {
+    if (!Shown(text).isEmpty()) seen.push_back({where, text});
+  }
+
+  void window(const QWidget& w, const QString& step) {
+    const QString name = step + " / " + Name(w);
+    add(name + " title", w.windowTitle());
+    part(w, name);
+    for (const QWidget* c : w.findChildren<QWidget*>())
+      if (c->isVisible()) part(*c, name + " / " + Name(*c));
+    for (const QMenu* m : w.findChildren<QMenu*>()) menu(*m, name + " / menu " + Name(*m));
+  }
+
+  // Every window the user sees now.
+  void screen(const QString& step) {
+    for (const QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) window(*w, step);
+  }
+
+  std::vector<Seen> seen;
+
+ private:
+  static QString Name(const QObject& o) {
+    return o.objectName().isEmpty() ? QString(o.metaObject()->className()) : o.objectName();
+  }
+
+  void menu(const QMenu& m, const QString& where) {
+    if (m.menuAction()->isVisible()) add(where, m.title());
+    for (const QAction* a : m.actions())
+      if (a->isVisible() && !a->isSeparator()) add(where + " item", a->text());
+  }
+
+  void part(const QWidget& c, const QString& where) {
+    add(where + " tip", c.toolTip());
+    if (qobject_cast<const QMdiSubWindow*>(&c)) add(where + " title", c.windowTitle());
+    if (auto* l = qobject_cast<const QLabel*>(&c)) add(where, l->text());
+    if (auto* b = qobject_cast<const QAbstractButton*>(&c)) add(where, b->text());
+    if (auto* g = qobject_cast<const QGroupBox*>(&c)) add(where, g->title());
+    if (auto* e = qobject_cast<const QLineEdit*>(&c)) add(where, e->placeholderText());
+    if (auto* bar = qobject_cast<const QStatusBar*>(&c)) add(where, bar->currentMessage());
+    if (auto* combo = qobject_cast<const QComboBox*>(&c)) {
+      for (int i = 0; i < combo->count(); ++i) add(where + " item", combo->itemText(i));
+    }
+    if (auto* tabs = qobject_cast<const QTabBar*>(&c)) {
+      for (int i = 0; i < tabs->count(); ++i) {
+        add(where + " tab", tabs->tabText(i));
+        add(where + " tab tip", tabs->tabToolTip(i));
+      }
+    }
+    if (auto* header = qobject_cast<const QHeaderView*>(&c)) {
+      if (const QAbstractItemModel* model = header->model()) {
+        for (int i = 0; i < header->count(); ++i)
+          if (!header->isSectionHidden(i))
+            add(where, model->headerData(i, header->orientation()).toString());
+      }
+    } else if (auto* view = qobject_cast<const QAbstractItemView*>(&c)) {
+      cells(*view, where);
+    }
+  }
+
+  // The cells of a grid or list (the first rows: what a window shows).
+  void cells(const QAbstractItemView& view, const QString& where) {
+    const QAbstractItemModel* model = view.model();
+    if (!model) return;
+    const QModelIndex root = view.rootIndex();
+    for (int r = 0; r < std::min(model->rowCount(root), 64); ++r)
+      for (int c = 0; c < model->columnCount(root); ++c)
+        add(where + " cell", model->index(r, c, root).data().toString());
+  }
+};
+
+// The program's own windows and the standard ones of Qt, each in the
+// language chosen, step by step.
+class LanguageSweep : public IdeSession {
+ protected:
+  struct Step {
+    const char* name;
+    void (LanguageSweep::*run)(ShownTexts& seen);
+  };
+
+  // Runs `act`, which opens a modal dialog; the dialog's texts are taken
+  // while it is open, then it is closed.
+  void whileModal(ShownTexts& seen, const char* step, const std::function<void()>& act) {
+    bool looked = false;
+    QTimer::singleShot(0, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        seen.window(*modal, step);
+        looked = true;
+        if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+      }
+    });
+    act();
+    EXPECT_TRUE(looked) << step << ": no dialog opened";
+  }
+
+  TKYMAIN& w() { return prog->Main(); }
+
+  void editMode(ShownTexts& seen) {
+    if (prog->EditorPages()->PageCount() == 0) {
+      ASSERT_TRUE(w().OpenSourceFile(source));
+    }
+    seen.screen("edit mode");
+  }
+  void optionPages(ShownTexts& seen) {
+    TOption* opt = w().Forms().option;
+    for (int page = 0; page < TOption::PageCount; ++page) {
+      opt->ShowPage(TOption::TPage(page));
+      opt->show();
+      seen.window(*opt, "options page " + QString::number(page));
+      opt->hide();
+    }
+  }
+  void findDialogs(ShownTexts& seen) {
+    whileModal(seen, "find", [&] { prog->Editor()->ShowFindDialog(); });
+    prog->Editor()->ShowReplaceDialog();
+    seen.screen("replace");
+    prog->Editor()->ReplaceDialog()->hide();
+    whileModal(seen, "main file", [&] { w().SMenu_MainFileClick(); });
+  }
+  void debugWindows(ShownTexts& seen) {
+    w().SMenu_AssembleDebugClick();
+    ASSERT_EQ(Modes().DebugMode, 1);
+    showChipViews();
+    seen.screen("debug mode");
+    auto* watch = w().Forms().view<TKy_WATCH>(ViewWatch);
+    watch->MenuCommand("Add/Delete Watches");
+    seen.screen("add watches");
+    for (QWidget* d : QApplication::topLevelWidgets())
+      if (qobject_cast<TKy_ADDWCH*>(d)) {
+        static_cast<TKy_ADDWCH*>(d)->MoveAllToWatches();
+        d->hide();
+      }
+    watch->MenuCommand("Edit Watch");
+    seen.screen("edit watch");
+    for (QWidget* d : QApplication::topLevelWidgets())
+      if (qobject_cast<TKy_WCHEDIT*>(d)) d->hide();
+  }
+  void sramRecord(ShownTexts& seen) {
+    TSRAMRecord* rec = w().Forms().sram;
+    rec->SetContinue(false);
+    prog->Up().LogRegisterChange(kCount, 0x12);
+    rec->SaveClick();
+    w().SMenu_RecordClick();
+    seen.screen("SRAM record");
+    rec->hide();
+  }
+  void popUps(ShownTexts& seen) {
+    TKeypadRequest request;
+    request.Mask = "FF";
+    request.Status = "00~FF";
+    request.Caption = "Ram0080=12";
+    KyPopSelHex()->Prepare(request);
+    KyPopSelHex()->show();
+    seen.window(*KyPopSelHex(), "keypad");
+    KyPopSelHex()->hide();
+    KyIntStr()->Prepare(0, 0);
+    KyIntStr()->show();
+    seen.window(*KyIntStr(), "input box");
+    KyIntStr()->hide();
+    whileModal(seen, "about", [&] { w().AboutClick(); });
+    w().SMenu_EditModeClick();
+    ASSERT_EQ(Modes().DebugMode, 0);
+  }
+  void programmerLayout(ShownTexts& seen) {
+    Options().PProg = 1;
+    w().FormActivate();
+    w().SMenu_ViewClick(ViewHex);
+    seen.screen("programmer layout");
+    Options().PProg = 0;
+    w().FormActivate();
+  }
+  // The analog windows of each chip family, with the chip's register window.
+  void chips(ShownTexts& seen) {
+    for (size_t i = 0; i < Chip().ChipListItems.size(); ++i) {
+      w().Forms().option->CbSeluPChange(int(i));
+      showChipViews();
+      seen.screen("chip " + QString::number(i));
+    }
+    w().Forms().option->CbSeluPChange(0);
+  }
+  // The questions: a page with unsaved edits at Close All, Exit and Load
+  // Configuration, each cancelled; the file dialogs' captions.
+  void questions(ShownTexts& seen) {
+    dialogs.clear();
+    prog->Editor()->CurrentEdit()->insertPlainText("; changed\n");
+    for (auto command : {&TKYMAIN::SMenu_CloseAllClick, &TKYMAIN::SMenu_ExitClick,
+                         &TKYMAIN::SMenu_LoadConfigClick}) {
+      dialogs.answer(MsgResult::Cancel);
+      (w().*command)();
+    }
+    ASSERT_FALSE(w().IsClosed());
+    // File dialogs, each cancelled.
+    for (auto command :
+         {&TKYMAIN::SMenu_SaveAsClick, &TKYMAIN::SMenu_OpenClick, &TKYMAIN::SMenu_SaveConfigClick})
+      (w().*command)();
+    ASSERT_FALSE(dialogs.messages().empty());
+    for (const test::AskedMessage& m : dialogs.messages()) {
+      seen.add("question", QString::fromStdString(m.text));
+      seen.add("question title", QString::fromStdString(m.caption));
+    }
+    ASSERT_FALSE(dialogs.fileDialogCaptions().empty());
+    for (const std::string& caption : dialogs.fileDialogCaptions())
+      seen.add("file dialog title", QString::fromStdString(caption));
+    w().SMenu_SaveClick();
+  }
+  // Qt's own question box and file dialog.
+  void qtDialogs(ShownTexts& seen) {
+    struct LookingDialogs : QtDialogService {
+      ShownTexts* seen = nullptr;
+      int execFileDialog(QFileDialog& dialog) override {
+        dialog.show();
+        seen->window(dialog, "Qt file dialog");
+        return QDialog::Rejected;
+      }
+    } qt;
+    qt.seen = &seen;
+    qt.setParent(&w());
+    whileModal(seen, "Qt question", [&] {
+      qt.messageBox("?", "Kyvor-IDE", MsgIcon::None, MbYes | MbNo | MbCancel | MbAll);
+    });
+    qt.openFileName("?", dir.path().toStdString(), "*.asm|*.asm");
+  }
+
+  // The views the loaded chip has, shown.
+  void showChipViews() {
+    for (const TViewRow& row : ViewRows())
+      if (ChipHasView(row) && InChipFamily(row)) w().ShowView(row.index, 1);
+  }
+
+  // Every step in `language`: what the user sees.
+  std::vector<ShownTexts::Seen> sweep(int language) {
+    static const Step kSteps[] = {
+        {"edit mode", &LanguageSweep::editMode},
+        {"options", &LanguageSweep::optionPages},
+        {"find dialogs", &LanguageSweep::findDialogs},
+        {"debug windows", &LanguageSweep::debugWindows},
+        {"SRAM record", &LanguageSweep::sramRecord},
+        {"pop-ups", &LanguageSweep::popUps},
+        {"programmer layout", &LanguageSweep::programmerLayout},
+        {"chips", &LanguageSweep::chips},
+        {"questions", &LanguageSweep::questions},
+        {"Qt dialogs", &LanguageSweep::qtDialogs},
+    };
+    LangState().LanguageIndex = language;
+    Ky_Lang().SetLanguage(language);
+    QApplication::processEvents();  // the windows take Qt's change of language
+    ShownTexts seen;
+    for (const Step& step : kSteps) {
+      SCOPED_TRACE(step.name);
+      (this->*step.run)(seen);
+      if (HasFatalFailure()) break;
+    }
+    return seen.seen;
+  }
+
+  std::unique_ptr<TKyProgram> prog;
+};
+
+TEST_F(LanguageSweep, EveryWindowShowsTheTextsOfTheLanguageChosen) {
+  prog = std::make_unique<TKyProgram>(KYVOR_DATA_DIR);
+  ASSERT_TRUE(prog->Start({}));
+  const std::set<QString> english = EnglishTextsOfTheTable();
+  std::vector<std::string> left;
+  for (const auto& s : sweep(LangChinese))
+    if (english.count(Shown(s.text))) left.push_back((s.where + ": " + s.text).toStdString());
+  EXPECT_TRUE(left.empty()) << "English with Chinese chosen:\n" << ::testing::PrintToString(left);
+  left.clear();
+  for (const auto& s : sweep(LangEnglish))
+    if (HasChinese(s.text)) left.push_back((s.where + ": " + s.text).toStdString());
+  EXPECT_TRUE(left.empty()) << "Chinese with English chosen:\n" << ::testing::PrintToString(left);
+  prog.reset();
+}
 }  // namespace
 }  // namespace kyvor

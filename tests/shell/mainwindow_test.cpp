@@ -168,12 +168,13 @@ TEST_F(MainWindow, MenusAndToolButtonsFollowTheLanguage) {
   EXPECT_EQ(main->Button(TToolButton::TBtK_F7)->toolTip(), text(lt::HintTraceInto, 1));
   EXPECT_EQ(main->ViewButton(ViewRam)->toolTip(), text(lt::HintGotoRamWindow, 1));
   EXPECT_NE(main->Action(TMenuItem::SMenu_Save)->text(), "Save(&S)");
+  EXPECT_EQ(main->Action(TMenuItem::SMenu_TraceContinue)->text(), text(lt::Continue, 1));
   LangState().LanguageIndex = 0;
   Ky_Lang().SetLanguage(0);
   EXPECT_EQ(main->Action(TMenuItem::SMenu_Save)->text(), "Save(&S)");
   EXPECT_EQ(main->Button(TToolButton::TBtK_F7)->toolTip(), "trace into");
-  EXPECT_EQ(main->Action(TMenuItem::SMenu_TraceContinue)->text(), "Continue")
-      << "a caption without a row";
+  EXPECT_EQ(main->Action(TMenuItem::SMenu_TraceContinue)->text(), "Continue");
+  EXPECT_EQ(main->Action(TMenuItem::StepBack1)->text(), "Step Back") << "a caption without a row";
   ResetLangState();
   Ky_Lang().AddCaptionTarget(main.get());
 }

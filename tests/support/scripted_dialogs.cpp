@@ -28,18 +28,20 @@ std::optional<std::string> ScriptedDialogs::nextFile() {
   return r;
 }
 
-std::optional<std::string> ScriptedDialogs::openFileName(const std::string&,
+std::optional<std::string> ScriptedDialogs::openFileName(const std::string& caption,
                                                          const std::string& startPath,
                                                          const std::string& filter) {
+  fileCaptions_.push_back(caption);
   lastFilter_ = filter;
   lastStartPath_ = startPath;
   return nextFile();
 }
 
-std::optional<std::string> ScriptedDialogs::saveFileName(const std::string&,
+std::optional<std::string> ScriptedDialogs::saveFileName(const std::string& caption,
                                                          const std::string& startPath,
                                                          const std::string& filter,
                                                          OverwriteQuestion question) {
+  fileCaptions_.push_back(caption);
   lastFilter_ = filter;
   lastStartPath_ = startPath;
   lastOverwrite_ = question;

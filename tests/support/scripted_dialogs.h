@@ -54,6 +54,8 @@ class ScriptedDialogs final : public IDialogService {
   const std::vector<AskedMessage>& messages() const { return messages_; }
   std::vector<std::string> messageTexts() const;
   int fileDialogs() const { return fileDialogs_; }
+  // The captions of the file dialogs opened, in order.
+  const std::vector<std::string>& fileDialogCaptions() const { return fileCaptions_; }
   // The filter the last file dialog was given.
   const std::string& lastFilter() const { return lastFilter_; }
   // The path (folder or proposed file) the last file dialog started at.
@@ -61,7 +63,10 @@ class ScriptedDialogs final : public IDialogService {
   // Who was to ask about replacing a file at the last save dialog.
   OverwriteQuestion lastOverwriteQuestion() const { return lastOverwrite_; }
   int unusedAnswers() const { return static_cast<int>(answers_.size()); }
-  void clear() { messages_.clear(); }
+  void clear() {
+    messages_.clear();
+    fileCaptions_.clear();
+  }
 
  private:
   std::optional<std::string> nextFile();
@@ -74,6 +79,7 @@ class ScriptedDialogs final : public IDialogService {
   int fontDialogs_ = 0;
   std::vector<AskedMessage> messages_;
   int fileDialogs_ = 0;
+  std::vector<std::string> fileCaptions_;
   std::string lastFilter_;
   std::string lastStartPath_;
   OverwriteQuestion lastOverwrite_ = OverwriteQuestion::ByDialog;

@@ -137,7 +137,8 @@ TKy_EDIT::SaveOutcome TKy_EDIT::savePage(int n) {
   if (!IsUnnamedPath(p->rec.Path))
     return writePage(p, p->rec.Path) ? SaveOutcome::Saved : SaveOutcome::Failed;
   QString start = mainFileName_.isEmpty() ? QString() : QFileInfo(mainFileName_).absolutePath();
-  auto chosen = Dialogs().saveFileName("Save As", start.toStdString(), kFileFilter.toStdString());
+  auto chosen = Dialogs().saveFileName(LangTextUtf8(lt::MenuSaveAs), start.toStdString(),
+                                       kFileFilter.toStdString());
   if (!chosen || chosen->empty()) return SaveOutcome::Cancelled;
   QString name = QString::fromStdString(*chosen);
   if (!QFileInfo(name).fileName().contains(QChar('.'))) name += QStringLiteral(".asm");

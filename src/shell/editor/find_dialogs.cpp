@@ -106,6 +106,7 @@ QStringList TKy_NFind::History() const {
 }
 
 void TKy_NFind::ApplyCaptions() {
+  setWindowTitle(EdText(lt::FindButtonFind));
   Label1->setText(EdText(lt::FindLabelString));
   BtSeek->setText(EdText(lt::FindButtonFind));
   BtCancel->setText(EdText(lt::FindButtonCancel));
@@ -169,7 +170,7 @@ void TF_MFile::build() {
   Lab_MainName->setFrameShape(QFrame::Panel);
   Lab_MainName->setFrameShadow(QFrame::Sunken);
   Bt_Ok = new QPushButton(QStringLiteral("&Ok"), this);
-  Bt_Cancel = new QPushButton(QStringLiteral("&Cancel"), this);
+  Bt_Cancel = new QPushButton(EdTextWithKey(lt::FindButtonCancel, QLatin1Char('C')), this);
   Bt_Browse = new QPushButton(QStringLiteral("&Browse"), this);
   Bt_Ok->setDefault(true);
   Bt_Ok->setAutoDefault(true);

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shell/editor/editor_texts.h"
+
 namespace kyvor {
 
 TEdReplaceDialog::TEdReplaceDialog(QWidget* parent) : QDialog(parent) {
@@ -16,10 +18,10 @@ TEdReplaceDialog::TEdReplaceDialog(QWidget* parent) : QDialog(parent) {
   EdReplace = new QLineEdit(this);
   CkMatchCase = new QCheckBox(QStringLiteral("Match &case"), this);
   CkWholeWord = new QCheckBox(QStringLiteral("Match &whole word only"), this);
-  BtFind = new QPushButton(QStringLiteral("&Find Next"), this);
+  BtFind = new QPushButton(this);
   BtReplace = new QPushButton(QStringLiteral("&Replace"), this);
   BtReplaceAll = new QPushButton(QStringLiteral("Replace &All"), this);
-  BtClose = new QPushButton(QStringLiteral("Cancel"), this);
+  BtClose = new QPushButton(this);
   BtFind->setDefault(true);
 
   // Each label names its text field, whose key its '&' marks.
@@ -48,9 +50,16 @@ TEdReplaceDialog::TEdReplaceDialog(QWidget* parent) : QDialog(parent) {
   connect(BtReplace, &QPushButton::clicked, this, [this] { if (OnReplace) OnReplace(false); });
   connect(BtReplaceAll, &QPushButton::clicked, this, [this] { if (OnReplace) OnReplace(true); });
   connect(BtClose, &QPushButton::clicked, this, &QDialog::hide);
+  Ky_Lang().AddCaptionTarget(this);
+  Ky_Lang().ApplyCaptionsTo(*this);
 }
 
-TEdReplaceDialog::~TEdReplaceDialog() = default;
+TEdReplaceDialog::~TEdReplaceDialog() { Ky_Lang().RemoveCaptionTarget(this); }
+
+void TEdReplaceDialog::ApplyFindDialogCaptions() {
+  BtFind->setText(EdTextWithKey(lt::MenuFindNext, QLatin1Char('F')));
+  BtClose->setText(EdText(lt::FindButtonCancel));
+}
 
 QString TEdReplaceDialog::FindText() const { return EdFind->text(); }
 void TEdReplaceDialog::SetFindText(const QString& text) { EdFind->setText(text); }

@@ -5,13 +5,15 @@
 #include <QDialog>
 #include <functional>
 
+#include "base/lang.h"
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
 namespace kyvor {
 
-class TEdReplaceDialog : public QDialog {
+class TEdReplaceDialog : public QDialog, public ILangCaptionTarget {
   Q_OBJECT
  public:
   explicit TEdReplaceDialog(QWidget* parent = nullptr);
@@ -23,6 +25,8 @@ class TEdReplaceDialog : public QDialog {
   void SetReplaceText(const QString& text);
   bool MatchCase() const;
   bool WholeWord() const;
+  // Find Next and Cancel take the find dialogs' texts in the current language.
+  void ApplyFindDialogCaptions() override;
 
   // Raised by the buttons (only when assigned); replaceAll is set by Replace All.
   std::function<void()> OnFind;

@@ -19,6 +19,8 @@
 
 #include "assembler/assembler.h"
 #include "base/dialogs.h"
+#include "base/lang.h"
+#include "base/lang_ids.h"
 #include "base/modes.h"
 #include "base/options.h"
 #include "base/outputfile.h"
@@ -107,8 +109,8 @@ bool TKYMAIN::SaveModifiedFiles(const std::string& onlyPath, int saveAll) {
     if (!all || IsUnnamed(path)) inView();
     if (!all) {
       unsigned buttons = MbYes | MbNo | MbCancel | (only.empty() ? MbAll : 0u);
-      answer = Dialogs().messageBox("Save changes to " + path + "?", "Kyvor-IDE", MsgIcon::None,
-                                    buttons);
+      answer = Dialogs().messageBox(LangTextUtf8(lt::SaveChangesTo) + path + "?", "Kyvor-IDE",
+                                    MsgIcon::None, buttons);
     }
     if (answer == MsgResult::Cancel) {
       ok = false;
@@ -118,8 +120,8 @@ bool TKYMAIN::SaveModifiedFiles(const std::string& onlyPath, int saveAll) {
     if (answer == MsgResult::Yes || answer == MsgResult::All) {
       std::string target = path;
       if (IsUnnamed(path)) {
-        auto name = Dialogs().saveFileName("Save As", std::string(),
-                                           kSourceFilter);
+        auto name =
+            Dialogs().saveFileName(LangTextUtf8(lt::MenuSaveAs), std::string(), kSourceFilter);
         if (!name) {
           // Cancelling the name dialog cancels the whole question.
           ok = false;
@@ -253,13 +255,13 @@ bool TKYMAIN::saveSourcesForBuild() {
   // says so; a page that could not be saved keeps its text: no reload, no
   // build.
   if (noMainFile)
-    Dialogs().messageBox("Please set the \"Mail File\".", "Error", MsgIcon::Error, MbCancel);
+    Dialogs().messageBox(LangTextUtf8(lt::PleaseSetMainFile), "Error", MsgIcon::Error, MbCancel);
   if (noMainFile || !saved) return false;
   if (IEditorPages* ed = forms_.editor) {
     for (int i = 1; i <= ed->PageCount(); ++i)
       if (!ed->PageModified(i)) ed->ReloadPage(i);
   }
-  SetStatusText(1, "Please wait...");
+  SetStatusText(1, LangTextUtf8(lt::PleaseWait));
   Pump();
   return true;
 }
@@ -797,15 +799,11 @@ void TKYMAIN::RefreshOnRunStopped() {
     if ((r48 & 0x80) && (up->ReadRegister(60) & 0x80)) {
       const int h = (r48 >> 5) & 3;
       if (Options().RACM10 && h <= 1) {
-        Dialogs().messageBox(
-            "If A/D differential voltage reference > 1.4V, It is suggested to set up the ACM "
-            "voltage as 1.2V. Please go to Options-Build Options to change ACM voltage=1.2V",
-            "Warning", MsgIcon::Warning, MbOk);
+        Dialogs().messageBox(LangTextUtf8(lt::AcmVoltage12Advice), "Warning", MsgIcon::Warning,
+                             MbOk);
       } else if (!Options().RACM10 && h >= 2) {
-        Dialogs().messageBox(
-            "If A/D differential voltage reference < 1.4V, It is suggested to set up the ACM "
-            "voltage as 1.0V. Please go to Options-Build Options to change ACM voltage=1.0V",
-            "Warning", MsgIcon::Warning, MbOk);
+        Dialogs().messageBox(LangTextUtf8(lt::AcmVoltage10Advice), "Warning", MsgIcon::Warning,
+                             MbOk);
       }
     }
   } else if (Shell().AcmCheckState == 0) {
@@ -859,7 +857,8 @@ bool TKYMAIN::OpenSourceFile(const std::string& path) {
   IEditorPages* ed = forms_.editor;
   if (!ed) return false;
   if (ed->PageCount() >= 20) {
-    Dialogs().messageBox("max number of edited file: 20", "Kyvor-IDE", MsgIcon::Information, MbOk);
+    Dialogs().messageBox(LangTextUtf8(lt::MaxEditedFiles) + "20", "Kyvor-IDE", MsgIcon::Information,
+                         MbOk);
     return false;
   }
   StoreMainFileName(path);
@@ -884,13 +883,13 @@ void TKYMAIN::SMenu_NewClick() {
     StoreMainFileName(std::string());
     SetNoFileState(0);
   } else if (forms_.err()) {
-    forms_.err()->AddError("", 0, "max number of edited file: 20");
+    forms_.err()->AddError("", 0, LangTextUtf8(lt::MaxEditedFiles) + "20");
     ShowView(ViewErr, 1);
   }
 }
 
 void TKYMAIN::SMenu_OpenClick() {
-  auto f = Dialogs().openFileName("Open", std::string(),
+  auto f = Dialogs().openFileName(LangTextUtf8(lt::BtnOpen), std::string(),
                                   openFilter_.empty() ? kSourceFilter : openFilter_);
   if (f) {
     OpenSourceFile(*f);
@@ -907,7 +906,7 @@ void TKYMAIN::SMenu_SaveClick() {
   if (!ed || ed->ActivePageIndex() < 1) return;
   std::string path = ed->PagePath(ed->ActivePageIndex());
   if (IsUnnamed(path)) {
-    auto name = Dialogs().saveFileName("Save As", std::string(), kSourceFilter);
+    auto name = Dialogs().saveFileName(LangTextUtf8(lt::MenuSaveAs), std::string(), kSourceFilter);
     if (!name) {
       StoreMainFileName(std::string());
       return;
@@ -921,7 +920,7 @@ void TKYMAIN::SMenu_SaveClick() {
 void TKYMAIN::SMenu_SaveAsClick() {
   IEditorPages* ed = forms_.editor;
   if (!ed || ed->ActivePageIndex() < 1) return;
-  auto name = Dialogs().saveFileName("Save As", std::string(), kSourceFilter);
+  auto name = Dialogs().saveFileName(LangTextUtf8(lt::MenuSaveAs), std::string(), kSourceFilter);
   if (!name) {
     StoreMainFileName(std::string());
     return;

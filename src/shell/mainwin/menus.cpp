@@ -148,7 +148,7 @@ constexpr TMenuRow kMenuRows[] = {
   {I::SMenu_StepOver, I::Menu_Run, "SMenu_StepOver", T(lt::MenuStepOver), "F8",
    &M::SMenu_StepOverClick, 0},
   {I::SMenu_Trace, I::Menu_Run, "SMenu_Trace", T(lt::MenuTrace), "F7", &M::SMenu_TraceClick, 0},
-  {I::SMenu_TraceContinue, I::Menu_Run, "SMenu_TraceContinue", Fixed("Continue"), "F11",
+  {I::SMenu_TraceContinue, I::Menu_Run, "SMenu_TraceContinue", T(lt::Continue), "F11",
    &M::SMenu_TraceContinueClick, 0},
   {I::SMenu_Stop, I::Menu_Run, "SMenu_Stop", T(lt::MenuStop), "F12", &M::SMenu_StopClick, 0},
   {I::SMenu_Reset, I::Menu_Run, "SMenu_Reset", T(lt::MenuProgramReset), "F6",
@@ -210,7 +210,7 @@ struct TButtonRow {
 constexpr TButtonRow kButtonRows[] = {
   {B::TBtK_F10, TBar::View, "TBtK_F10", T(lt::BtnGo), T(lt::HintSwitchMode), &M::TBtK_F10Click,
    kSeparator},
-  {B::TBTk_Make, TBar::View, "TBTk_Make", Fixed("Make"), Fixed("Assemble"),
+  {B::TBTk_Make, TBar::View, "TBTk_Make", Fixed("Make"), T(lt::MenuAssemble),
    &M::SMenu_AssembleClick, 0},
   {B::TBtK_Open, TBar::Edit, "TBtK_Open", T(lt::BtnOpen), T(lt::HintOpenFile),
    &M::SMenu_OpenClick, 0},

@@ -14,7 +14,7 @@ namespace kyvor {
 
 TKy_Revision::TKy_Revision(QWidget* parent) : QDialog(parent) {
   setObjectName("Ky_Revision");
-  setWindowTitle("Revision History");
+  setWindowTitle(QString::fromStdString(LangTextUtf8(lt::MenuRevisionHistory)));
   resize(698, 586);
   // The history is laid out in columns: a fixed-pitch font.
   font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -65,6 +65,8 @@ bool TKy_Revision::ShowRevisionFile(const std::string& path) {
   // A last line break ends the last line; it starts none.
   if (bytes.endsWith('\n')) lines.removeLast();
   text->setPlainText(lines.join('\n'));
+  // Titled in the language of the moment.
+  setWindowTitle(QString::fromStdString(LangTextUtf8(lt::MenuRevisionHistory)));
   exec();
   return true;
 }

@@ -163,6 +163,7 @@ class TStartupMessages {
 // Every window of the program: the views (made by their rows of the views
 // table) and the forms that are no views.
 struct TKyProgram::Forms {
+  std::unique_ptr<TQtTranslation> qtTexts;
   std::unique_ptr<TKy_ADDWCH> addwch;
   std::unique_ptr<TKy_BASE> base;
   std::array<std::unique_ptr<QWidget>, ViewCount> views;
@@ -199,6 +200,8 @@ IEditorPages* TKyProgram::EditorPages() const { return forms_->pages.get(); }
 void TKyProgram::CreateForms() {
   if (main_) return;
   Forms& f = *forms_;
+  // Qt's own texts first: they take the language before the windows' captions.
+  f.qtTexts = std::make_unique<TQtTranslation>();
   main_ = std::make_unique<TKYMAIN>();
   f.addwch = std::make_unique<TKy_ADDWCH>();
   // The shared base form first: the views take its font.

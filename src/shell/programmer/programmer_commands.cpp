@@ -624,7 +624,8 @@ void TKyProgrammer::DownLoad() {
   TRun run(*this);
   ReloadChip(up());
   if (main_.forms_.option) main_.forms_.option->SendProgramKeyMode();
-  const auto path = Dialogs().openFileName("Open", Shell().FileDialogFolder, main_.openFilter_);
+  const auto path = Dialogs().openFileName(LangTextUtf8(lt::BtnOpen), Shell().FileDialogFolder,
+                                           main_.openFilter_);
   if (path) {
     const std::optional<TImageShape> shape = imageFileFits(*path, ReadChipTable());
     if (!shape) return;
