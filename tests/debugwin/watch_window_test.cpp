@@ -223,8 +223,8 @@ TEST_F(WatchWindow, ClosingSavesAndInitLoadsThePropertiesBack) {
 }
 
 // Without a close: a burst of changes goes to the file once the events have
-// run, and a change still pending is written when asked (leaving debug mode,
-// a new build).
+// run, and so does every later change; a change still pending is written
+// when asked (leaving debug mode, a new build).
 TEST_F(WatchWindow, ChangesGoToThePropertiesFileWithoutAClose) {
   watch->InitWatchWindow();
   add.MoveAllToWatches();
@@ -232,11 +232,15 @@ TEST_F(WatchWindow, ChangesGoToThePropertiesFileWithoutAClose) {
   EXPECT_EQ(test::ReadFileBytes(pro()),
             "0 COUNT A \r\n0 LED A \r\n0 PORTA A \r\n0 NINE A \r\n0 MAIN R \r\n");
   ASSERT_TRUE(add.MoveSymbolFromWatches("LED"));
-  watch->WritePendingChanges();
-  EXPECT_NE(test::ReadFileBytes(pro()).find("0 LED R \r\n"), std::string::npos);
+  QApplication::processEvents();
+  EXPECT_NE(test::ReadFileBytes(pro()).find("0 LED R \r\n"), std::string::npos)
+      << "a change after the first burst";
   ASSERT_TRUE(add.MoveSymbolFromWatches("NINE"));
+  watch->WritePendingChanges();
+  EXPECT_NE(test::ReadFileBytes(pro()).find("0 NINE R \r\n"), std::string::npos);
+  ASSERT_TRUE(add.MoveSymbolFromWatches("PORTA"));
   watch->InitWatchWindow();
-  EXPECT_EQ(watch->Table().Watches().size(), 2u) << "the build read back what was pending";
+  EXPECT_EQ(watch->Table().Watches().size(), 1u) << "the build read back what was pending";
 }
 
 // The tables belong to the file they were loaded for: a table that was never
