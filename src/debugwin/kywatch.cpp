@@ -648,6 +648,7 @@ void TKy_WATCH::Refresh(TRefreshReason reason) {
   switch (reason) {
     case TRefreshReason::Step:
     case TRefreshReason::RunStopped:
+    case TRefreshReason::Reset:
     case TRefreshReason::RegisterWrite: RefreshWatchValues(); break;
     case TRefreshReason::DebugEntry: InitWatchWindow(); break;
     default: break;

@@ -218,6 +218,27 @@ TEST_F(DebugViewsSession, ListingBreakpointFillsTheListAndThePickCentresTheListi
   EXPECT_EQ(hex->PcAddress, 4);
 }
 
+// A reset shows in every open view: the watch window shows the reset value
+// of a watched variable, as the RAM window does.
+TEST_F(DebugViewsSession, AResetShowsInTheWatchWindowAsInTheRamWindow) {
+  auto* watch = view<TKy_WATCH>(ViewWatch);
+  auto* ram = view<TKy_RAM>(ViewRam);
+  ASSERT_TRUE(watch && ram);
+  ASSERT_TRUE(watch->AddWatch("COUNT"));
+  prog->Up().LogRegisterChange(kCount, 0x07);  // as typed in the RAM window
+  ASSERT_EQ(watch->GridModel()->Text(1, 2), "07");
+  ASSERT_EQ(ram->GridModel()->Text(9, 1), "07");
+  main().SMenu_ResetClick();  // F6
+  ASSERT_EQ(prog->Up().ReadRegister(kCount), 0);
+  EXPECT_EQ(ram->GridModel()->Text(9, 1), "00");
+  EXPECT_EQ(watch->GridModel()->Text(1, 2), "00");
+  // Hidden, the watch values follow a reset as they follow every step.
+  prog->Up().LogRegisterChange(kCount, 0x07);
+  main().ShowView(ViewWatch, 0);
+  main().SMenu_ResetClick();
+  EXPECT_EQ(watch->GridModel()->Text(1, 2), "00");
+}
+
 TEST_F(DebugViewsSession, WatchesComeBackAtTheNextBuild) {
   auto* watch = view<TKy_WATCH>(ViewWatch);
   ASSERT_TRUE(watch);

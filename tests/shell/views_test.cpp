@@ -133,6 +133,7 @@ TEST_F(ViewsTest, RefreshReachesShownViewsOfTheChipFamilyAndTheHiddenOnesThatAsk
   Chip().ExtendedDevice = 1;
   main->RefreshViews(R::Reset);
   EXPECT_EQ(Asked(ViewAdcI), std::vector{R::Reset});
+  EXPECT_EQ(Asked(ViewWatch).back(), R::Reset) << "the watch values follow a reset hidden too";
   EXPECT_EQ(Asked(ViewAdc).back(), R::DebugEntry) << "no reset for the other family";
 }
 
