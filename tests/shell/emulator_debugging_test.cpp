@@ -252,9 +252,13 @@ TEST_F(EmulatorDebugging, ThePodAndTheSimulatorAgreeStepByStep) {
 }
 
 // Unplugged during a run: the watchdog ends debug mode once with the connect
-// error and leaves PodState at 255, so the next F4 opens the pod again.
+// error and leaves PodState at 255, so the next F4 opens the pod again, with
+// the windows that were showing.
 TEST_F(EmulatorDebugging, UnpluggedDuringARunTheWatchdogEndsDebugMode) {
   ASSERT_NO_FATAL_FAILURE(enterOnThePod());
+  QWidget* ram = main().ViewForm(ViewRam);
+  main().SMenu_ViewClick(ViewRam);
+  ASSERT_TRUE(main().IsViewShowing(ram));
   press(Qt::Key_F5);
   ASSERT_TRUE(main().RunTimerActive());
   pod.Faults.Unplugged = true;
@@ -266,6 +270,7 @@ TEST_F(EmulatorDebugging, UnpluggedDuringARunTheWatchdogEndsDebugMode) {
   EXPECT_EQ(dialogs.messages()[0].text.rfind(kConnectError, 0), 0u) << dialogs.messages()[0].text;
   EXPECT_EQ(dialogs.messages()[0].icon, MsgIcon::Error);
   EXPECT_EQ(Modes().DebugMode, 0);
+  EXPECT_FALSE(main().IsViewShowing(ram));
   EXPECT_EQ(main().ConnectText(), "ICE not Connect");
   EXPECT_EQ(Modes().PodState, 255);
   EXPECT_FALSE(main().WatchdogRunning());
@@ -283,6 +288,7 @@ TEST_F(EmulatorDebugging, UnpluggedDuringARunTheWatchdogEndsDebugMode) {
   EXPECT_EQ(Modes().PodState, 0);
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_TRUE(main().WatchdogRunning());
+  EXPECT_TRUE(main().IsViewShowing(ram)) << "shown when the pod was lost";
 }
 
 // The watchdog acts only while debugging on the emulator over USB with a pod.

@@ -222,7 +222,7 @@ TEST_F(MainCommands, TheStackStatusGoesWithDebugMode) {
   const QColor face = w().palette().color(QPalette::Window);
   const std::function<void()> waysOut[] = {[this] { w().SMenu_EditModeClick(); },
                                            [this] { w().TBtK_F10Click(); },
-                                           [this] { w().EditModePro(1); }};
+                                           [this] { w().EditModePro(); }};
   for (size_t way = 0; way < std::size(waysOut); ++way) {
     SCOPED_TRACE(way);
     debug();

@@ -173,7 +173,7 @@ TEST_F(ViewsTest, LeavingDebugModeRecordsTheShownViewsOfTheFamilyAndHidesThem) {
   main->ShowView(ViewRam, 1);
   main->ShowView(ViewAdc, 1);
   main->ShowView(ViewAdcI, 1);
-  main->EditModePro(0);
+  main->EditModePro();
   const auto& shown = Shell().DebugViewShown;
   EXPECT_TRUE(shown[ShownSlot(ViewRam)]);
   EXPECT_TRUE(shown[ShownSlot(ViewAdc)]);
@@ -181,11 +181,12 @@ TEST_F(ViewsTest, LeavingDebugModeRecordsTheShownViewsOfTheFamilyAndHidesThem) {
   EXPECT_TRUE(shown[ShownSlot(ViewAdcI)]) << "the other family keeps its flag";
   for (TViewIndex i : {ViewRam, ViewAdc, ViewAdcI}) EXPECT_FALSE(main->IsViewShowing(views[i].get()));
 
-  // Leaving through the watchdog (flag 1) records nothing.
+  // The next way out (the watchdog's, say) records the views showing then.
   main->SetDebugMode(1);
   main->ShowView(ViewReg2, 1);
-  main->EditModePro(1);
-  EXPECT_FALSE(shown[ShownSlot(ViewReg2)]);
+  main->EditModePro();
+  EXPECT_TRUE(shown[ShownSlot(ViewReg2)]);
+  EXPECT_FALSE(shown[ShownSlot(ViewRam)]);
   EXPECT_FALSE(main->IsViewShowing(views[ViewReg2].get()));
 }
 

@@ -382,7 +382,7 @@ void TKYMAIN::closingSteps(bool debugEntered) {
     closed_ = true;
     hide();
   }
-  if (!debugEntered && Modes().SimulatorMode == 0 && Modes().DebugMode == 1) EditModePro(1);
+  if (!debugEntered && Modes().SimulatorMode == 0 && Modes().DebugMode == 1) EditModePro();
   // The output names keep following the main file itself.
   StoreMainFileName(Shell().MainFileName);
   SetMainFile(Shell().MainFileName);
@@ -459,7 +459,7 @@ void TKYMAIN::installSourceEvents() {
 // Edit and debug mode
 // ---------------------------------------------------------------------------
 
-void TKYMAIN::EditModePro(int flag) {
+void TKYMAIN::EditModePro() {
   runTimer_->stop();
   timer2_->stop();
   setBusy(35);
@@ -471,8 +471,9 @@ void TKYMAIN::EditModePro(int flag) {
   if (forms_.source()) forms_.source()->ClearSourcePages();
   // The watches the user set up are written before anything can read them again.
   if (auto* watch = forms_.view<TKy_WATCH>(ViewWatch)) watch->WritePendingChanges();
-  // Flag 0 records which debug views are showing, then every debug view is hidden.
-  if (flag == 0) recordShownViews();
+  // The debug views showing come back at the next debug entry, however debug
+  // mode ended; then every debug view is hidden.
+  recordShownViews();
   for (const TViewRow& row : ViewRows())
     if (row.shownSlot >= 0) ShowView(row.index, 0);
   SetDebugMode(0);
@@ -495,7 +496,7 @@ void TKYMAIN::recordShownViews() {
 
 void TKYMAIN::SMenu_EditModeClick() {
   if (Modes().DebugMode != 1) return;
-  EditModePro(0);
+  EditModePro();
 }
 
 void TKYMAIN::TBtK_F10Click() {

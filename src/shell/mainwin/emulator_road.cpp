@@ -189,7 +189,7 @@ bool TKYMAIN::podDebugEntry() {
   showConnectError();
   setConnectLook(TConnectLook::NotConnected);
   showNormal();
-  EditModePro(1);
+  EditModePro();
   if (forms_.up) forms_.up->SetTimerEnabled(false);
   return false;
 }
@@ -211,7 +211,7 @@ void TKYMAIN::Timer1Timer() {
   showConnectError();
   setConnectLook(TConnectLook::NotConnected);
   showNormal();
-  EditModePro(1);
+  EditModePro();
   runTimer_->stop();
   timer2_->stop();
   if (TKy_UP* up = forms_.up) {

@@ -198,7 +198,9 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   void SetSimulatorMode(int mode);
   // Pod detection and identification (also a click on the connection panel).
   void PConnectClick();
-  void EditModePro(int flag);
+  // Leaves debug mode, whichever way (Ctrl+F11, a lost pod, a failed entry):
+  // the debug views showing are recorded for the next debug entry, then hidden.
+  void EditModePro();
   // DebugViewShown := the debug views of the chip's family that are showing.
   void recordShownViews();
   void RestMode(int flag);
