@@ -22,7 +22,6 @@
 #include "base/dialogs.h"
 #include "base/lang_ids.h"
 #include "base/numbers.h"
-#include "base/outputfile.h"
 #include "debugwin/ramdata.h"
 #include "engine/ky_up.h"
 
@@ -417,7 +416,16 @@ const char* const kFormatItems[4] = {"Hex  (H --> L)", "Hex  (L --> H)", "Dec  (
 }  // namespace
 
 TKy_WATCH::TKy_WATCH(QWidget* parent)
-    : TKyDebugForm("Ky_WATCH", "Watch", parent), model_(new TKyGridModel(this)) {
+    : TKyDebugForm("Ky_WATCH", "Watch", parent),
+      model_(new TKyGridModel(this)),
+      writeTimer_(new QTimer(this)) {
+  // What the user sets up goes to the watch file as soon as the events have
+  // run (a burst of changes, such as "<<", is written once), so that a lost
+  // program keeps it.
+  writeTimer_->setSingleShot(true);
+  writeTimer_->setInterval(0);
+  connect(writeTimer_, &QTimer::timeout, this, &TKy_WATCH::writeChanges);
+  table_.OnChanged = [this] { writeTimer_->start(); };
   model_->SetSize(2, 7);
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
@@ -462,7 +470,7 @@ void TKy_WATCH::ApplyMenuCaptions() {
 
 TKy_WATCH::~TKy_WATCH() {
   Ky_Lang().RemoveCaptionTarget(this);
-  SaveToPropertiesFile();
+  writeChanges();
 }
 
 void TKy_WATCH::buildMenus() {
@@ -503,37 +511,30 @@ void TKy_WATCH::notify(int operation, const std::string& name) {
     RemoveWatch(name);
   else
     ClearAllWatches();
-  keepUserChange();
 }
 
-// What the user sets up goes to the file as soon as the events have run (a
-// burst of changes, such as "<<", is written once), so that a lost program
-// keeps it; a rebuild, which reads the file again, and leaving debug mode
-// write what is still pending first.
-void TKy_WATCH::keepUserChange() {
-  if (loadingProperties_ || savePending_) return;
-  savePending_ = true;
-  QTimer::singleShot(0, this, &TKy_WATCH::WritePendingChanges);
-}
-
-void TKy_WATCH::WritePendingChanges() {
-  if (!savePending_) return;
-  savePending_ = false;
-  SaveToPropertiesFile();
+void TKy_WATCH::writeChanges() {
+  writeTimer_->stop();
+  if (table_.Revision() == writtenRevision_ || table_.All().empty()) return;
+  const std::string path = WatchFileName();
+  if (!path.empty()) SaveWatchProperties(path);
 }
 
 void TKy_WATCH::InitWatchWindow() {
-  WritePendingChanges();
+  // What the user set up last is read back below.
+  writeChanges();
   ClearAllWatches();
-  if (!Model()) return;
-  table_.Init(*Model());
-  AttachDialogs(add_, edit_);
-  if (add_) add_->FillWatchSymbolLists(*Model());
-  if (ramMarks_) LabelDataSymbols(*Model(), *ramMarks_, kDefaultMarkColour);
-  if (edit_) edit_->FillSymbolList(*Model());
-  const std::string project = WatchSettings().WatchListFileName;
-  propertiesPath_ = !project.empty() ? project : OutputFileName(OutWatchFile);
-  if (!propertiesPath_.empty()) LoadWatchProperties(propertiesPath_);
+  if (Model()) {
+    table_.Init(*Model());
+    AttachDialogs(add_, edit_);
+    if (add_) add_->FillWatchSymbolLists(*Model());
+    if (ramMarks_) LabelDataSymbols(*Model(), *ramMarks_, kDefaultMarkColour);
+    if (edit_) edit_->FillSymbolList(*Model());
+    const std::string path = WatchFileName();
+    if (!path.empty()) LoadWatchProperties(path);
+  }
+  // The file holds what the tables show: nothing to write until they change.
+  writtenRevision_ = table_.Revision();
   updateRows();
   RefreshWatchValues();
 }
@@ -651,6 +652,7 @@ void TKy_WATCH::Refresh(TRefreshReason reason) {
     case TRefreshReason::Reset:
     case TRefreshReason::RegisterWrite: RefreshWatchValues(); break;
     case TRefreshReason::DebugEntry: InitWatchWindow(); break;
+    case TRefreshReason::DebugExit: writeChanges(); break;
     default: break;
   }
 }
@@ -663,11 +665,12 @@ void TKy_WATCH::ApplyWatchRecord(const TWatchRecord& record) {
   if (change < 0 && !(add_ && add_->MoveSymbolFromWatches(record.Name))) RemoveWatch(record.Name);
   updateRows();
   RefreshWatchValues();
-  keepUserChange();
 }
 
 bool TKy_WATCH::SaveWatchProperties(const std::string& path) {
-  return SaveWatchFile(path, table_);
+  if (!SaveWatchFile(path, table_)) return false;
+  if (path == WatchFileName()) writtenRevision_ = table_.Revision();
+  return true;
 }
 
 bool TKy_WATCH::LoadWatchProperties(const std::string& path) {
@@ -693,16 +696,9 @@ void TKy_WATCH::rebuildListsFromTable() {
   }
 }
 
-// The tables go back to the file they were loaded for, and only when there
-// are any: a later main file or an empty table never replaces a ".pro".
-void TKy_WATCH::SaveToPropertiesFile() {
-  if (table_.All().empty() || propertiesPath_.empty()) return;
-  SaveWatchFile(propertiesPath_, table_);
-}
-
 void TKy_WATCH::closeEvent(QCloseEvent* event) {
   if (add_) add_->close();
-  SaveToPropertiesFile();
+  writeChanges();
   TKyDebugForm::closeEvent(event);
 }
 
@@ -765,19 +761,18 @@ void TKy_WATCH::MenuCommand(const QString& caption) {
     if (row < 1 || row > int(watches.size())) return;
     const std::string name = watches[std::size_t(row - 1)].Name;
     if (!(add_ && add_->MoveSymbolFromWatches(name))) RemoveWatch(name);
-    keepUserChange();
   } else if (caption == "Delete All Watches") {
     if (!confirm("Delete All Watches?")) return;
     if (add_ && Model()) add_->FillWatchSymbolLists(*Model());
     ClearAllWatches();
-    keepUserChange();
   } else if (caption == "Hide Addr") {
     Grid()->setColumnWidth(1, hideAddr_->isChecked() ? 0 : kWidths[1]);
   } else if (caption == "Load Properties") {
-    auto path = Dialogs().openFileName("Load Properties", propertiesPath_, "*.pro|*.pro|*.*|*.*");
-    if (path && LoadWatchProperties(*path)) keepUserChange();
+    // What the file sets up counts as the user's change.
+    auto path = Dialogs().openFileName("Load Properties", WatchFileName(), "*.pro|*.pro|*.*|*.*");
+    if (path) LoadWatchProperties(*path);
   } else if (caption == "Save Properties As") {
-    auto path = Dialogs().saveFileName("Save Properties", propertiesPath_, "*.pro|*.pro|*.*|*.*");
+    auto path = Dialogs().saveFileName("Save Properties", WatchFileName(), "*.pro|*.pro|*.*|*.*");
     if (!path) return;
     std::string p = *path;
     if (p.find('.', p.find_last_of('/') == std::string::npos ? 0 : p.find_last_of('/')) ==
@@ -788,7 +783,6 @@ void TKy_WATCH::MenuCommand(const QString& caption) {
     if (!confirm("Clear All Properties?")) return;
     table_.ClearAllProperties();
     RefreshWatchValues();
-    keepUserChange();
   }
 }
 

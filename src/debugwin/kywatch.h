@@ -3,7 +3,8 @@
 // current values (TKy_WATCH), the add/remove dialog with the lists "Watch List"
 // and "Other Constant" (TKy_ADDWCH), and the edit dialog that turns a watch
 // into a bit watch on a referenced register (TKy_WCHEDIT). The watches and
-// their properties persist in the main file's ".pro" file.
+// their properties persist in the watch file (WatchFileName: the main file's
+// or the project's ".pro"), written whenever they change.
 #include <QDialog>
 #include <QStringList>
 #include <functional>
@@ -21,6 +22,7 @@ class QMenu;
 class QAction;
 class QRadioButton;
 class QPushButton;
+class QTimer;
 
 namespace kyvor {
 
@@ -132,7 +134,7 @@ class TKy_WATCH : public TKyDebugForm, public ILangCaptionTarget {
   void AttachRamMarks(TRamMarks* marks) { ramMarks_ = marks; }
 
   // Rebuilds the tables from the model's symbols, fills the dialogs, labels
-  // the data symbols in the RAM window and loads the properties.
+  // the data symbols in the RAM window and loads the watch file.
   void InitWatchWindow();
   bool AddWatch(const std::string& name);
   bool RemoveWatch(const std::string& name);
@@ -141,12 +143,6 @@ class TKy_WATCH : public TKyDebugForm, public ILangCaptionTarget {
   bool SaveWatchProperties(const std::string& path);
   bool LoadWatchProperties(const std::string& path);
   void ApplyWatchRecord(const TWatchRecord& record);
-  // The file the tables belong to (the one they were loaded for), and the
-  // tables written back to it (nothing when there are none).
-  const std::string& PropertiesPath() const { return propertiesPath_; }
-  void SaveToPropertiesFile();
-  // The user's changes not written yet go to the file now.
-  void WritePendingChanges();
 
   // Context menu items by caption ("Delete Watch", "Hide Addr", ...) and the
   // value formats 0..3.
@@ -182,9 +178,11 @@ class TKy_WATCH : public TKyDebugForm, public ILangCaptionTarget {
   // vertical scroll bar).
   int widthOfColumns(int count) const;
   void notify(int operation, const std::string& name);
-  // A change made by the user goes to the properties file when the events
-  // have run.
-  void keepUserChange();
+  // The tables go to the watch file when they changed since it was read or
+  // written (never an empty table). The one place that writes it: once the
+  // events after a change have run, when debug mode ends, before a build
+  // reads the file again, and when the window closes.
+  void writeChanges();
   void onCurrentChanged(const QModelIndex& index);
   void onDoubleClick(const QModelIndex& index);
   bool onKey(QKeyEvent* event);
@@ -200,9 +198,9 @@ class TKy_WATCH : public TKyDebugForm, public ILangCaptionTarget {
   TKy_ADDWCH* add_ = nullptr;
   TKy_WCHEDIT* edit_ = nullptr;
   TRamMarks* ramMarks_ = nullptr;
-  std::string propertiesPath_;
   bool loadingProperties_ = false;
-  bool savePending_ = false;  // a user change not written to the file yet
+  QTimer* writeTimer_;           // a change writes the file once the events have run
+  uint64_t writtenRevision_ = 0;  // the tables' revision the watch file holds
 };
 
 }  // namespace kyvor

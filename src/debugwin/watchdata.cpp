@@ -7,6 +7,7 @@
 
 #include "base/containers.h"
 #include "base/numbers.h"
+#include "base/outputfile.h"
 #include "debugwin/ramdata.h"
 #include "engine/ky_up.h"
 
@@ -24,6 +25,11 @@ bool IsDataKind(const std::string& type) { return type == "D" || type == "d"; }
 
 TWatchSettings& WatchSettings() { return g_settings; }
 void ResetWatchSettings() { g_settings = TWatchSettings{}; }
+
+std::string WatchFileName() {
+  return !g_settings.WatchListFileName.empty() ? g_settings.WatchListFileName
+                                               : OutputFileName(OutWatchFile);
+}
 
 const char* WatchFormatName(int format) {
   static const char* const kNames[4] = {"Hex(H --> L)", "Hex(L --> H)", "Dec(H --> L)",
@@ -102,17 +108,28 @@ void TWatchTable::Init(const TKy_UP& up) {
     r.Mark = "R";
     all_.push_back(r);
   }
+  changed();
 }
 
 void TWatchTable::Clear() {
   all_.clear();
   watches_.clear();
+  changed();
 }
 
-TWatchRecord* TWatchTable::Row(const std::string& name) {
+void TWatchTable::changed() {
+  ++revision_;
+  if (OnChanged) OnChanged();
+}
+
+TWatchRecord* TWatchTable::row(const std::string& name) {
   for (auto& r : all_)
     if (r.Name == name) return &r;
   return nullptr;
+}
+
+const TWatchRecord* TWatchTable::Row(const std::string& name) const {
+  return const_cast<TWatchTable*>(this)->row(name);
 }
 
 int TWatchTable::WatchIndex(const std::string& name) const {
@@ -122,31 +139,38 @@ int TWatchTable::WatchIndex(const std::string& name) const {
 }
 
 bool TWatchTable::AddWatch(const std::string& name) {
-  TWatchRecord* row = Row(name);
-  if (!row || WatchIndex(name) >= 0) return false;
-  row->Mark = "A";
-  TWatchRecord w = *row;
+  TWatchRecord* r = row(name);
+  if (!r || WatchIndex(name) >= 0) return false;
+  r->Mark = "A";
+  TWatchRecord w = *r;
   if (!w.IsBitWatch()) w.RefSymbol.clear();
   watches_.push_back(w);
+  changed();
   return true;
 }
 
 bool TWatchTable::RemoveWatch(const std::string& name) {
-  if (TWatchRecord* row = Row(name)) row->Mark = "R";
+  TWatchRecord* r = row(name);
+  const bool marked = r && r->Mark != "R";
+  if (r) r->Mark = "R";
   const int i = WatchIndex(name);
-  if (i < 0) return false;
-  watches_.erase(watches_.begin() + i);
-  return true;
+  if (i >= 0) watches_.erase(watches_.begin() + i);
+  if (marked || i >= 0) changed();
+  return i >= 0;
 }
 
 void TWatchTable::ClearAllWatches() {
-  while (!watches_.empty()) RemoveWatch(watches_.front().Name);
+  if (watches_.empty()) return;
+  for (const TWatchRecord& w : watches_)
+    if (TWatchRecord* r = row(w.Name)) r->Mark = "R";
+  watches_.clear();
+  changed();
 }
 
 int TWatchTable::ApplyWatchRecord(const TWatchRecord& record) {
-  TWatchRecord* row = Row(record.Name);
-  if (!row) return 0;
-  const bool markChanged = row->Mark != record.Mark;
+  TWatchRecord* r = row(record.Name);
+  if (!r) return 0;
+  const bool markChanged = r->Mark != record.Mark;
   auto copy = [&record](TWatchRecord& to) {
     to.Addr = record.Addr;
     to.Value = record.Value;
@@ -157,22 +181,29 @@ int TWatchTable::ApplyWatchRecord(const TWatchRecord& record) {
       to.Type = record.Type;
     }
   };
-  copy(*row);
-  row->Mark = record.Mark;
-  if (markChanged) return record.Mark == "A" ? 1 : -1;
-  const int i = WatchIndex(record.Name);
-  if (i >= 0) copy(watches_[std::size_t(i)]);
-  return 0;
+  copy(*r);
+  r->Mark = record.Mark;
+  int change = 0;
+  if (markChanged) {
+    change = record.Mark == "A" ? 1 : -1;
+  } else if (const int i = WatchIndex(record.Name); i >= 0) {
+    copy(watches_[std::size_t(i)]);
+  }
+  changed();
+  return change;
 }
 
 void TWatchTable::ClearAllProperties() {
-  auto clear = [](TWatchRecord& r) {
+  bool any = false;
+  auto clear = [&any](TWatchRecord& r) {
     if (r.Reserve != "1") return;
     r.Addr = Hex(HexStrToInt(r.Type), 3);
     r.Reserve = "0";
+    any = true;
   };
   for (auto& r : all_) clear(r);
   for (auto& r : watches_) clear(r);
+  if (any) changed();
 }
 
 // ---------------------------------------------------------------------------
@@ -271,7 +302,7 @@ bool ReadWatchFile(const std::string& path, std::vector<TWatchPropertyLine>& lin
 void ApplyWatchFile(const TKy_UP& up, const std::vector<TWatchPropertyLine>& lines,
                     TWatchTable& table) {
   for (const TWatchPropertyLine& line : lines) {
-    TWatchRecord* row = table.Row(line.Name);
+    const TWatchRecord* row = table.Row(line.Name);
     if (!row) continue;
     // The edit dialog's steps: the property set, then applied with its mark.
     TWatchRecord loaded;

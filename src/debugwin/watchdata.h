@@ -10,6 +10,7 @@
 // symbol, or the referenced address in hex when the reference was a number).
 // Lines end with CR LF.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,10 +22,17 @@ struct TRamMarks;
 // Settings shared with the configuration and project files.
 struct TWatchSettings {
   int WatchValueFormat = 0;       // 0 "Hex(H --> L)", 1 "Hex(L --> H)", 2 "Dec(H --> L)", 3 "Dec(L --> H)"
-  std::string WatchListFileName;  // the project's watch file; empty: the main file's ".pro"
+  // The open project's watch file (set with the project); empty while no
+  // project is open.
+  std::string WatchListFileName;
 };
 TWatchSettings& WatchSettings();
 void ResetWatchSettings();
+
+// The watch file, which the watch tables are read from at each build and
+// written to as they change: the project's while one is open, else the main
+// file's ".pro" (empty without a main file).
+std::string WatchFileName();
 
 // Header text of the value column for a format.
 const char* WatchFormatName(int format);
@@ -59,8 +67,14 @@ class TWatchTable {
 
   const std::vector<TWatchRecord>& All() const { return all_; }
   const std::vector<TWatchRecord>& Watches() const { return watches_; }
-  TWatchRecord* Row(const std::string& name);  // exact name; nullptr when none
+  const TWatchRecord* Row(const std::string& name) const;  // exact name; nullptr when none
   int WatchIndex(const std::string& name) const;  // -1 when not watched
+
+  // Raised by every change of the tables, so that a reader that keeps the
+  // revision it has seen knows whether they changed since.
+  uint64_t Revision() const { return revision_; }
+  // Told after every change.
+  std::function<void()> OnChanged;
 
   // False when already watched or not a symbol.
   bool AddWatch(const std::string& name);
@@ -75,8 +89,11 @@ class TWatchTable {
   void ClearAllProperties();
 
  private:
+  TWatchRecord* row(const std::string& name);
+  void changed();
   std::vector<TWatchRecord> all_;
   std::vector<TWatchRecord> watches_;
+  uint64_t revision_ = 0;
 };
 
 // The edit dialog's result for a watch. Normal mode: Addr := value, Reserve

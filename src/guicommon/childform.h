@@ -6,7 +6,8 @@
 // A child window that shows target state is a view: the main window hands it
 // the CPU model once (AttachModel) and asks it to redraw (Refresh) after a
 // step, when a run stops, on reset, at debug entry, after a user's register
-// write and when the breakpoints change. Which views are asked, and whether
+// write, when the breakpoints change and when debug mode ends. Which views
+// are asked, and whether
 // a hidden view is asked too, is decided by the main window's views table.
 #include <QWidget>
 
@@ -23,6 +24,7 @@ enum class TRefreshReason {
   RegisterWrite,  // the user wrote a register through the logged write path
   Breakpoints,    // a breakpoint was set or cleared
   RunStarted,     // the target started running: no edits until it stops
+  DebugExit,      // debug mode left: what a view keeps in a file is written
 };
 constexpr unsigned RefreshBit(TRefreshReason r) { return 1u << static_cast<unsigned>(r); }
 

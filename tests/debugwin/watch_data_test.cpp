@@ -84,6 +84,46 @@ TEST_F(WatchData, AddTwiceKeepsOneRowAndRemoveMovesUp) {
   EXPECT_EQ(table.Row("LED")->Mark, "R");
 }
 
+// Every change raises the revision and is told; what changes nothing does
+// neither.
+TEST_F(WatchData, EveryChangeRaisesTheRevisionAndIsTold) {
+  int told = 0;
+  table.OnChanged = [&told] { ++told; };
+  uint64_t seen = table.Revision();
+  int changes = 0;
+  const auto expectChange = [&](bool change, const char* what) {
+    SCOPED_TRACE(what);
+    if (change) {
+      EXPECT_GT(table.Revision(), seen);
+      ++changes;
+    } else {
+      EXPECT_EQ(table.Revision(), seen);
+    }
+    EXPECT_EQ(told, changes);
+    seen = table.Revision();
+  };
+  ASSERT_TRUE(table.AddWatch("LED"));
+  expectChange(true, "a watch added");
+  EXPECT_FALSE(table.AddWatch("LED"));
+  expectChange(false, "added twice");
+  EXPECT_FALSE(table.RemoveWatch("NINE"));
+  expectChange(false, "not a watch");
+  table.ApplyWatchRecord(bitWatch("LED", "PORTA"));
+  expectChange(true, "made a bit watch");
+  table.ClearAllProperties();
+  expectChange(true, "its properties cleared");
+  table.ClearAllProperties();
+  expectChange(false, "no property left to clear");
+  ASSERT_TRUE(table.AddWatch("NINE"));
+  expectChange(true, "another watch");
+  table.ClearAllWatches();
+  expectChange(true, "every watch removed");
+  table.ClearAllWatches();
+  expectChange(false, "no watch left");
+  table.Init(*up);
+  expectChange(true, "the tables built again");
+}
+
 TEST_F(WatchData, DataVariableInTheFourFormats) {
   up->WriteRegisterModel(0x90, 0x12);
   up->WriteRegisterModel(0x91, 0x34);

@@ -80,7 +80,7 @@ class WatchWindow : public test::DebugTargetTest {
 
 TEST_F(WatchWindow, InitFillsTheListsAndLabelsTheRam) {
   watch->InitWatchWindow();
-  EXPECT_EQ(watch->PropertiesPath(), pro());
+  EXPECT_EQ(WatchFileName(), pro());
   EXPECT_EQ(Items(add.OtherList()), QStringList({"COUNT", "LED", "NINE", "PORTA"}))
       << "constants and data, sorted; no labels";
   EXPECT_TRUE(Items(add.WatchList()).isEmpty());
@@ -236,11 +236,29 @@ TEST_F(WatchWindow, ChangesGoToThePropertiesFileWithoutAClose) {
   EXPECT_NE(test::ReadFileBytes(pro()).find("0 LED R \r\n"), std::string::npos)
       << "a change after the first burst";
   ASSERT_TRUE(add.MoveSymbolFromWatches("NINE"));
-  watch->WritePendingChanges();
+  watch->Refresh(TRefreshReason::DebugExit);
   EXPECT_NE(test::ReadFileBytes(pro()).find("0 NINE R \r\n"), std::string::npos);
   ASSERT_TRUE(add.MoveSymbolFromWatches("PORTA"));
   watch->InitWatchWindow();
   EXPECT_EQ(watch->Table().Watches().size(), 1u) << "the build read back what was pending";
+}
+
+// Only a change is written: the tables read from a file and left as they were
+// leave the file as it is, when debug mode is left and when the window closes.
+TEST_F(WatchWindow, TablesLeftAsTheyWereReadLeaveTheFileAsItIs) {
+  const std::string shortFile = "0 COUNT A \r\n1 LED A PORTA 3 \r\n";
+  std::ofstream(pro(), std::ios::binary) << shortFile;
+  watch->InitWatchWindow();
+  ASSERT_EQ(watch->Table().Watches().size(), 2u);
+  QApplication::processEvents();
+  watch->Refresh(TRefreshReason::DebugExit);
+  watch->close();
+  EXPECT_EQ(test::ReadFileBytes(pro()), shortFile);
+  watch->show();
+  ASSERT_TRUE(add.MoveSymbolFromWatches("COUNT"));
+  watch->close();
+  EXPECT_EQ(test::ReadFileBytes(pro()),
+            "0 COUNT R \r\n1 LED A PORTA 3 \r\n0 PORTA R \r\n0 NINE R \r\n0 MAIN R \r\n");
 }
 
 // The tables belong to the file they were loaded for: a table that was never

@@ -24,6 +24,7 @@
 #include "shell/mainwin/views.h"
 #include "shell/source/listing.h"
 #include "support/fake_clock.h"
+#include "support/file_bytes.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_popups.h"
 #include "support/session_support.h"
@@ -242,15 +243,16 @@ TEST_F(DebugViewsSession, AResetShowsInTheWatchWindowAsInTheRamWindow) {
 TEST_F(DebugViewsSession, WatchesComeBackAtTheNextBuild) {
   auto* watch = view<TKy_WATCH>(ViewWatch);
   ASSERT_TRUE(watch);
-  EXPECT_EQ(watch->PropertiesPath(), dir.filePath("blink.pro").toStdString());
+  EXPECT_EQ(WatchFileName(), dir.filePath("blink.pro").toStdString());
   ASSERT_TRUE(watch->AddWatch("COUNT"));
   ASSERT_TRUE(watch->AddWatch("TICKS"));
   trace(5);
   EXPECT_EQ(watch->GridModel()->Text(2, 2), "03");
   main().TBtK_F10Click();  // back to edit mode: the watches are saved
   ASSERT_EQ(Modes().DebugMode, 0);
-  EXPECT_TRUE(QFile::exists(dir.filePath("blink.pro")));
-  watch->ClearAllWatches();
+  const std::string saved = test::ReadFileBytes(dir.filePath("blink.pro").toStdString());
+  EXPECT_NE(saved.find("0 COUNT A \r\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("0 TICKS A \r\n"), std::string::npos) << saved;
   main().SMenu_AssembleDebugClick();  // the next build reads them back
   ASSERT_EQ(Modes().DebugMode, 1);
   ASSERT_EQ(watch->Table().Watches().size(), 2u);
@@ -310,6 +312,26 @@ TEST_F(DebugViewsSession, WatchesSetUpInTheDialogsSurviveARebuildAndARestart) {
   main().SMenu_AssembleDebugClick();
   ASSERT_EQ(Modes().DebugMode, 1);
   expectWatches("after a restart");
+}
+
+// Save Project in debug mode makes the project's ".pro" the watch file: a
+// watch set up afterwards goes there, and the next build reads it back.
+TEST_F(DebugViewsSession, AWatchSetUpAfterSavingTheProjectInDebugModeComesBackAtTheNextBuild) {
+  auto* watch = view<TKy_WATCH>(ViewWatch);
+  ASSERT_TRUE(addWatchDialog()->MoveSymbolToWatches("COUNT"));
+  const std::string project = dir.filePath("demo.prj").toStdString();
+  dialogs.answerFile(project);
+  main().SMenu_SaveProjectClick();
+  ASSERT_EQ(Shell().ProjectFileName, project);
+  ASSERT_TRUE(addWatchDialog()->MoveSymbolToWatches("TICKS"));
+  QApplication::processEvents();
+  EXPECT_NE(test::ReadFileBytes(dir.filePath("demo.pro").toStdString()).find("0 TICKS A \r\n"),
+            std::string::npos);
+  main().SMenu_EditModeClick();
+  main().SMenu_AssembleDebugClick();
+  ASSERT_EQ(Modes().DebugMode, 1);
+  EXPECT_EQ(watch->Table().Watches().size(), 2u);
+  EXPECT_GE(watch->Table().WatchIndex("TICKS"), 0);
 }
 
 // The views showing when the program is quit in debug mode come back at the

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QToolButton>
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -180,6 +181,9 @@ TEST_F(ViewsTest, LeavingDebugModeRecordsTheShownViewsOfTheFamilyAndHidesThem) {
   EXPECT_FALSE(shown[ShownSlot(ViewWatch)]) << "hidden when left";
   EXPECT_TRUE(shown[ShownSlot(ViewAdcI)]) << "the other family keeps its flag";
   for (TViewIndex i : {ViewRam, ViewAdc, ViewAdcI}) EXPECT_FALSE(main->IsViewShowing(views[i].get()));
+  // The views that keep a file learn that debug mode ended, hidden or not.
+  EXPECT_EQ(Asked(ViewWatch), std::vector{TRefreshReason::DebugExit});
+  EXPECT_EQ(std::count(Asked(ViewRam).begin(), Asked(ViewRam).end(), TRefreshReason::DebugExit), 0);
 
   // The next way out (the watchdog's, say) records the views showing then.
   main->SetDebugMode(1);

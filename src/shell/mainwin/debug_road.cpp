@@ -469,13 +469,13 @@ void TKYMAIN::EditModePro() {
     forms_.up->ClearProgramMemory();
   }
   if (forms_.source()) forms_.source()->ClearSourcePages();
-  // The watches the user set up are written before anything can read them again.
-  if (auto* watch = forms_.view<TKy_WATCH>(ViewWatch)) watch->WritePendingChanges();
   // The debug views showing come back at the next debug entry, however debug
-  // mode ended; then every debug view is hidden.
+  // mode ended; then every debug view is hidden, and the views write what
+  // they keep in files (the watches) before anything can read it again.
   recordShownViews();
   for (const TViewRow& row : ViewRows())
     if (row.shownSlot >= 0) ShowView(row.index, 0);
+  RefreshViews(TRefreshReason::DebugExit);
   SetDebugMode(0);
   // The stack status belongs to the target: the status label shows the main file again.
   labSt_->setPalette(palette());
@@ -536,8 +536,6 @@ void TKYMAIN::TBtK_F10Click() {
       if (!ed->PageModified(i)) ed->ReloadPage(i);
   }
   SMenu_EditModeClick();
-  // The watches go back to the main file's ".pro".
-  if (auto* watch = forms_.view<TKy_WATCH>(ViewWatch)) watch->SaveToPropertiesFile();
   RebuildMainTitle();
   if (up && Modes().SimulatorMode == 0) {
     up->PodLcdClear();

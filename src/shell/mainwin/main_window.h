@@ -462,7 +462,7 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   void installDebugCallbacks();
   void installSourceEvents();
   void installRecordEvents();
-  void saveProjectWatches(const std::string& path);
+  void saveProjectWatches();
   // Closing with a project open: false when the user cancels the close.
   bool offerProjectSave();
   // Pages never saved are offered for saving before a project is written

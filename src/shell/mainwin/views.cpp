@@ -48,12 +48,14 @@ const TViewRow kViews[] = {
   {ViewHex, "Ky_Hex", 1, "SMenu_Debug", lt::MenuViewHex,
    "TBtV_Debug", lt::BtnHex, lt::HintGotoHexWindow,
    R::Side, 2, F::Any, nullptr, nullptr, kHiddenNone, Make<TKy_Hex>},
-  // The watch values follow every step, stop and reset, shown or not.
+  // The watch values follow every step, stop and reset, shown or not; the
+  // watch file takes the changes when debug mode ends.
   {ViewWatch, "Ky_WATCH", 6, "SMenu_Watch", lt::MenuViewWatch,
    "TBtV_Watch", lt::BtnWatch, lt::HintGotoWatchWindow,
    R::Side, 6, F::Any, nullptr, nullptr,
    RefreshBit(TRefreshReason::Step) | RefreshBit(TRefreshReason::RunStopped) |
-       RefreshBit(TRefreshReason::Reset) | RefreshBit(TRefreshReason::DebugEntry),
+       RefreshBit(TRefreshReason::Reset) | RefreshBit(TRefreshReason::DebugEntry) |
+       RefreshBit(TRefreshReason::DebugExit),
    Make<TKy_WATCH>},
   {ViewRam, "Ky_RAM", 2, "SMenu_Ram", lt::MenuViewStaticRam,
    "TBtV_Ram", lt::BtnRam, lt::HintGotoRamWindow,

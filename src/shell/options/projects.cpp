@@ -49,6 +49,12 @@ std::string FindBeside(const std::string& stored, const std::string& folder) {
   return std::string();
 }
 
+// The open project, and with it the watch file: the project's ".pro".
+void SetProject(const std::string& path) {
+  Shell().ProjectFileName = path;
+  WatchSettings().WatchListFileName = ProjectWatchFileName(path);
+}
+
 }  // namespace
 
 std::string ProjectWatchFileName(const std::string& project) {
@@ -124,8 +130,7 @@ void TKYMAIN::SMenu_OpenProjectClick() {
       SetNoFileState(0);
     }
     SetMainFile(Shell().MainFileName);
-    Shell().ProjectFileName = *path;
-    WatchSettings().WatchListFileName = ProjectWatchFileName(*path);
+    SetProject(*path);
     ShowChecksum(Shell().CodeChecksum);
     if (!lost.empty()) {
       std::string text = "File not Found!!";
@@ -148,16 +153,18 @@ void TKYMAIN::SMenu_SaveProjectClick() {
     return;
   }
   if (!saveUnnamedPagesForProject()) return;
-  Shell().ProjectFileName = name;
+  SetProject(name);
   WriteConfigFile(name);
-  saveProjectWatches(ProjectWatchFileName(name));
+  saveProjectWatches();
   Ky_Lang().SetLanguage(LangState().LanguageIndex);
   SetDebugMode(Modes().DebugMode);
 }
 
-void TKYMAIN::saveProjectWatches(const std::string& path) {
-  WatchSettings().WatchListFileName = path;
-  if (auto* watch = forms_.view<TKy_WATCH>(ViewWatch)) watch->SaveWatchProperties(path);
+// The watch tables go to the project's watch file, which the watch window
+// writes from then on.
+void TKYMAIN::saveProjectWatches() {
+  if (auto* watch = forms_.view<TKy_WATCH>(ViewWatch))
+    watch->SaveWatchProperties(WatchSettings().WatchListFileName);
 }
 
 bool TKYMAIN::saveUnnamedPagesForProject() {
@@ -182,9 +189,7 @@ bool TKYMAIN::offerProjectSave() {
   if (answer != MsgResult::Yes) return true;
   if (!saveUnnamedPagesForProject()) return false;
   WriteConfigFile(project);
-  saveProjectWatches(WatchSettings().WatchListFileName.empty()
-                         ? ProjectWatchFileName(project)
-                         : WatchSettings().WatchListFileName);
+  saveProjectWatches();
   return true;
 }
 
