@@ -317,6 +317,45 @@ TEST_F(ConfigFiles, SaveConfigurationWritesTheChosenFileWithItsExtension) {
   EXPECT_EQ(dialogs.messages().size(), 1u);
 }
 
+// Written in debug mode, a configuration or a project holds the debug views
+// showing then: those come back when it is loaded.
+TEST_F(ConfigFiles, WrittenInDebugModeAFileHoldsTheViewsShowingThen) {
+  TKyProgram prog(KYVOR_DATA_DIR);
+  ASSERT_NO_FATAL_FAILURE(test::StartDebugging(prog, source));
+  TKYMAIN& w = prog.Main();
+  w.SMenu_ViewClick(ViewRam);
+  w.SMenu_ViewClick(ViewStk);
+  const auto viewsIn = [](const std::string& path) {
+    TConfigData d;
+    EXPECT_TRUE(ParseConfigText(test::ReadFileBytes(path), Chip().ChipListHeader, d).Complete());
+    return d.DebugViewShown;
+  };
+  const std::string cfg = dir.filePath("debugging.cfg").toStdString();
+  dialogs.answerFile(cfg);
+  w.SMenu_SaveConfigClick();
+  const std::string prj = dir.filePath("debugging.prj").toStdString();
+  dialogs.answerFile(prj);
+  w.SMenu_SaveProjectClick();
+  for (const std::string& path : {cfg, prj}) {
+    SCOPED_TRACE(path);
+    const auto shown = viewsIn(path);
+    EXPECT_TRUE(shown[size_t(ShownSlot(ViewRam))]);
+    EXPECT_TRUE(shown[size_t(ShownSlot(ViewStk))]);
+    EXPECT_FALSE(shown[size_t(ShownSlot(ViewReg2))]);
+  }
+  // Debug mode left with other views showing: the file keeps its own.
+  w.ShowView(ViewStk, 0);
+  w.SMenu_ViewClick(ViewReg2);
+  w.SMenu_EditModeClick();
+  dialogs.answerFile(cfg);
+  w.SMenu_LoadConfigClick();
+  w.SMenu_AssembleDebugClick();
+  ASSERT_EQ(Modes().DebugMode, 1);
+  EXPECT_TRUE(w.IsViewShowing(w.ViewForm(ViewRam)));
+  EXPECT_TRUE(w.IsViewShowing(w.ViewForm(ViewStk)));
+  EXPECT_FALSE(w.IsViewShowing(w.ViewForm(ViewReg2)));
+}
+
 TEST_F(ConfigFiles, LoadConfigurationReplacesThePagesAndStopsOnCancel) {
   TKyProgram prog(KYVOR_DATA_DIR);
   ASSERT_TRUE(prog.Start({}));

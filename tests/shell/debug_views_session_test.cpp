@@ -348,5 +348,14 @@ TEST_F(DebugViewsSession, ViewsShowingAtAQuitInDebugModeComeBackAfterARestart) {
   }
 }
 
+// The watch window too, which the quit hides.
+TEST_F(DebugViewsSession, TheWatchWindowShowingAtAQuitInDebugModeComesBackAfterARestart) {
+  ASSERT_TRUE(main().IsViewShowing(main().ViewForm(ViewWatch)));
+  ASSERT_NO_FATAL_FAILURE(restart());
+  main().SMenu_AssembleDebugClick();
+  ASSERT_EQ(Modes().DebugMode, 1);
+  EXPECT_TRUE(main().IsViewShowing(main().ViewForm(ViewWatch)));
+}
+
 }  // namespace
 }  // namespace kyvor

@@ -15,6 +15,7 @@
 #include "chip/chipconfig.h"
 #include "debugwin/watchdata.h"
 #include "shell/mainwin/main_window.h"
+#include "shell/mainwin/startup.h"
 #include "support/scratch_config.h"
 
 namespace kyvor::test {
@@ -42,6 +43,15 @@ inline void ResetProgramStateForRestart() {
   ResetLangState();
   ResetOptions();
   ResetWatchSettings();
+}
+
+// The program started without a file, `source` opened and built into debug
+// mode (F4).
+inline void StartDebugging(TKyProgram& prog, const std::string& source) {
+  ASSERT_TRUE(prog.Start({}));
+  ASSERT_TRUE(prog.Main().OpenSourceFile(source));
+  prog.Main().SMenu_AssembleDebugClick();
+  ASSERT_EQ(Modes().DebugMode, 1);
 }
 
 // Copies the shipped example (blink.asm with its include) into `dir` and

@@ -487,12 +487,16 @@ void TKYMAIN::EditModePro() {
   setEnabled(I::SMenu_Assemble, pages || !Shell().MainFileName.empty());
 }
 
-// The analog windows of the other chip family keep their flags.
-void TKYMAIN::recordShownViews() {
+std::array<bool, kShownViewCount> TKYMAIN::ViewsToReshow() const {
+  std::array<bool, kShownViewCount> shown = Shell().DebugViewShown;
+  if (Modes().DebugMode != 1) return shown;
   for (const TViewRow& row : ViewRows())
     if (row.shownSlot >= 0 && InChipFamily(row))
-      Shell().DebugViewShown[row.shownSlot] = IsViewShowing(ViewForm(row.index));
+      shown[size_t(row.shownSlot)] = IsViewShowing(ViewForm(row.index));
+  return shown;
 }
+
+void TKYMAIN::recordShownViews() { Shell().DebugViewShown = ViewsToReshow(); }
 
 void TKYMAIN::SMenu_EditModeClick() {
   if (Modes().DebugMode != 1) return;

@@ -862,14 +862,10 @@ void TKYMAIN::closeEvent(QCloseEvent* ev) {
 }
 
 bool TKYMAIN::FormCloseQuery() {
-  // Quitting in debug mode leaves it: the views showing now are the ones to
-  // come back at the next debug entry (also in a project saved here).
-  if (Modes().DebugMode == 1) recordShownViews();
   // Cancel, to the project question or to unsaved editor files, keeps the program open.
   if (!offerProjectSave()) return false;
   // A cancelled question leaves the editor in view (SaveModifiedFiles).
   if (!SaveModifiedFiles(std::string(), 0)) return false;
-  if (Modes().DebugMode == 1) ShowView(ViewWatch, 0);
   SyncViewButtons(nullptr);
   return true;
 }
@@ -881,6 +877,9 @@ void TKYMAIN::FormClose() {
   ThePod().PodSendCloseSequence();
   WriteConfigFile(ConfigFileName());
   StoreMainFileName(Shell().MainFileName);
+  // Quitting in debug mode hides the watch window, once the configuration
+  // has it among the views to re-show.
+  if (Modes().DebugMode == 1) ShowView(ViewWatch, 0);
 }
 
 void TKYMAIN::SMenu_ExitClick() { close(); }

@@ -201,7 +201,11 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   // Leaves debug mode, whichever way (Ctrl+F11, a lost pod, a failed entry):
   // the debug views showing are recorded for the next debug entry, then hidden.
   void EditModePro();
-  // DebugViewShown := the debug views of the chip's family that are showing.
+  // The debug views to re-show at the next debug entry, by their shown slot:
+  // while debugging, the views of the chip's family showing now (the other
+  // family's keep their flags); else DebugViewShown.
+  std::array<bool, kShownViewCount> ViewsToReshow() const;
+  // DebugViewShown := ViewsToReshow() (debug mode is being left).
   void recordShownViews();
   void RestMode(int flag);
   void ALLMenudisable();

@@ -84,8 +84,9 @@ TConfigData TKYMAIN::gatherConfig() const {
   d.LptPortAddress = Modes().LptPortAddress;
   d.IceInterfaceIndex = Modes().IceInterfaceIndex;
   d.PodlessMode = Modes().PodlessMode;
+  const auto shown = ViewsToReshow();
   for (int i = 0; i < kConfigDebugViewCount && i < kShownViewCount; ++i)
-    d.DebugViewShown[size_t(i)] = Shell().DebugViewShown[size_t(i)];
+    d.DebugViewShown[size_t(i)] = shown[size_t(i)];
   d.CoreVariant = Chip().CoreVariant;
   d.LastProgrammerFile = Shell().LastProgrammerFile;
   d.CodeChecksum = Shell().CodeChecksum.value_or(0);
