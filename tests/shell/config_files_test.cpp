@@ -56,9 +56,7 @@ class ConfigFiles : public ::testing::Test {
       if (during) during(prog);
       prog.Main().close();
     }
-    const std::string keep = cfg();
-    test::ResetProgramState();
-    writeCfg(keep);
+    test::ResetProgramStateForRestart();
   }
   bool asked(const std::string& text) const {
     for (const auto& m : dialogs.messages())
@@ -285,9 +283,7 @@ TEST_F(ConfigFiles, AProgrammerFileThatIsGoneIsReadAsEmpty) {
     EXPECT_EQ(Shell().LastProgrammerFile, hex);
     prog.Main().close();
   }
-  const std::string keep = cfg();
-  test::ResetProgramState();
-  writeCfg(keep);
+  test::ResetProgramStateForRestart();
   QFile::remove(QString::fromStdString(hex));
   TKyProgram prog(KYVOR_DATA_DIR);
   ASSERT_TRUE(prog.Start({}));

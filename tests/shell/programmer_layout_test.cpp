@@ -43,11 +43,9 @@ class ProgrammerLayout : public ProgrammerSession {
   // reset but that file; `before` runs before the program starts again.
   void restart(const std::function<void()>& before = [] {}) {
     main().close();
-    const std::string cfg = ReadFileBytes(ScratchConfigFolder() + "Kymain.cfg");
     prog.reset();
     ThePod().PodLinkClose();
-    ResetProgramState();
-    WriteFileBytes(ScratchConfigFolder() + "Kymain.cfg", cfg);
+    ResetProgramStateForRestart();
     before();
     prog = std::make_unique<TKyProgram>(KYVOR_DATA_DIR);
     ASSERT_TRUE(prog->Start({}));

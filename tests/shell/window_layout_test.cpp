@@ -12,11 +12,9 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "base/lang.h"
 #include "base/modes.h"
@@ -30,6 +28,7 @@
 #include "shell/mainwin/startup.h"
 #include "shell/mainwin/views.h"
 #include "shell/source/source_view.h"
+#include "support/chip_folder.h"
 #include "support/fake_clock.h"
 #include "support/key_events.h"
 #include "support/scripted_dialogs.h"
@@ -342,24 +341,12 @@ class WindowLayout : public ::testing::Test {
       ASSERT_TRUE(w.close());
     }
     // A new start reads the configuration and the placement file of this one.
-    ForgetAllButTheSavedFiles();
+    test::ResetProgramStateForRestart();
     TKyProgram prog(KYVOR_DATA_DIR);
     TKYMAIN& w = StartAt1280x800(prog);
     press(w, Qt::Key_F4);
     check(w, "after a new start");
   }
-  // What a new start of the program sees: only the configuration and the
-  // placement file the last one left.
-  static void ForgetAllButTheSavedFiles() {
-    const std::string config = Shell().ConfigFolder, program = Shell().ProgramFile;
-    ResetModes();
-    ResetShell();
-    ResetOutputFileState();
-    ResetChipConfig();
-    Shell().ConfigFolder = config;
-    Shell().ProgramFile = program;
-  }
-
   test::FakeClock clock;
   test::ScriptedDialogs dialogs;
   QTemporaryDir dir;
@@ -686,8 +673,8 @@ TEST_F(WindowLayout, ErrorListSitsBelowTheEditor) {
 
 // --- every shipped chip with all its views open -----------------------------------
 
-// The chips of the shipped chip list (INCLUDE/KySel.INC), by their place in
-// it, each on the two screens a user has.
+// The chips of the shipped chip list (INCLUDE/KySel.INC) as the loader reads
+// it, by their place in it, each on the two screens a user has.
 struct TChipScreen {
   int chip;
   std::string name;
@@ -695,16 +682,14 @@ struct TChipScreen {
 };
 
 std::vector<TChipScreen> ShippedChipsOnScreens() {
-  std::ifstream list(std::string(KYVOR_DATA_DIR) + "/INCLUDE/KySel.INC");
-  std::string line;
-  std::getline(list, line);  // the version line
+  ReadChipList(test::ShippedProgramFolder());
+  const std::vector<std::string> items = Chip().ChipListItems;
+  ResetChipConfig();
   std::vector<TChipScreen> cases;
-  for (int chip = 0; std::getline(list, line);) {
-    std::string file, name;
-    std::istringstream(line) >> file >> name;
-    if (file.empty()) continue;
-    for (QSize screen : {QSize(1280, 800), QSize(1024, 768)}) cases.push_back({chip, name, screen});
-    ++chip;
+  for (size_t chip = 0; chip < items.size(); ++chip) {
+    const std::string name = items[chip].substr(0, items[chip].find(' '));
+    for (QSize screen : {QSize(1280, 800), QSize(1024, 768)})
+      cases.push_back({int(chip), name, screen});
   }
   return cases;
 }

@@ -20,21 +20,9 @@
 
 namespace kyvor::test {
 
-// Every process-wide record the program touches, back to its start value.
-inline void ResetProgramState() {
-  ResetModes();
-  ResetShell();
-  UseScratchConfigFolder();
-  ResetOutputFileState();
-  ResetChipConfig();
-  ResetLangState();
-  ResetOptions();
-  ResetWatchSettings();
-}
-
-// The same at a restart of the program: the configuration written at the
-// last close (Kymain.cfg in the scratch folder) stays to be read.
-inline void ResetProgramStateForRestart() {
+// Every process-wide record the program touches, back to its start value,
+// with the configuration in the scratch folder.
+inline void ResetProgramRecords() {
   ResetModes();
   ResetShell();
   Shell().ConfigFolder = ScratchConfigFolder();
@@ -43,6 +31,21 @@ inline void ResetProgramStateForRestart() {
   ResetLangState();
   ResetOptions();
   ResetWatchSettings();
+}
+
+// A first start: every record at its start value and no configuration file.
+inline void ResetProgramState() {
+  ResetProgramRecords();
+  UseScratchConfigFolder();
+}
+
+// What a new start of the program sees after a quit: every record at its
+// start value, and only the files the last run left (Kymain.cfg in the
+// scratch folder, the placement file beside the same program file).
+inline void ResetProgramStateForRestart() {
+  const std::string programFile = Shell().ProgramFile;
+  ResetProgramRecords();
+  Shell().ProgramFile = programFile;
 }
 
 // The program started without a file, `source` opened and built into debug
