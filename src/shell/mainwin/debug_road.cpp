@@ -321,9 +321,10 @@ void TKYMAIN::debugEntry() {
   // The debug views that were showing when debug mode was last left come
   // back in the order of their flags, and lie as they were left (the source
   // view comes last, below).
+  const auto reshow = ViewsToReshow();
   std::vector<const TViewRow*> recorded;
   for (const TViewRow& row : ViewRows())
-    if (row.shownSlot > 0 && Shell().DebugViewShown[row.shownSlot]) recorded.push_back(&row);
+    if (row.shownSlot > 0 && reshow[size_t(row.shownSlot)]) recorded.push_back(&row);
   std::sort(recorded.begin(), recorded.end(),
             [](auto* a, auto* b) { return a->shownSlot < b->shownSlot; });
   const std::map<QWidget*, int> asLeft = StackingRanks();

@@ -51,6 +51,17 @@ struct TOptionTrail;
 // Process-wide values of the main window's unit. Who owns and who shows:
 // - CodeChecksum: set at each build's end (TShellAsmHost::buildChecksum), by
 //   DownLoad and by the configuration reader; shown by TKYMAIN::ShowChecksum.
+// - The watch file: the main file's ".pro", or the open project's
+//   WatchListFileName, which the project commands set with ProjectFileName;
+//   given by WatchFileName() (debugwin/watchdata.h); the watch window alone
+//   reads and writes the file.
+// - DebugViewShown, the views to re-show: set by recordShownViews() whenever
+//   debug mode is left and by the configuration reader; given by
+//   TKYMAIN::ViewsToReshow() (while debugging, the views showing now) to
+//   debug entry and to the configuration writer.
+// - The label texts: the connection panel's caption and look per
+//   TConnectLook are rows of one table, shown by setConnectLook(); the status
+//   label shows MainFileName through SetMainFile() and SetStatusText().
 struct TShellState {
   int StartedWithFile = 0;        // 1: started with an existing file on the command line
   int WinNtPlatform = 1;
