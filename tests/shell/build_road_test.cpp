@@ -244,6 +244,26 @@ TEST_F(BuildRoadSession, TheBuildKeepsTheEditorsUndoHistory) {
   EXPECT_EQ(text->LineText(0), first);
 }
 
+// The build reads every page again from its file; the page the user was on
+// stays in front, after F4 and after the Go button's way back to edit mode.
+TEST_F(BuildRoadSession, TheBuildKeepsThePageTheUserWasOn) {
+  TKyProgram prog(KYVOR_DATA_DIR);
+  ASSERT_TRUE(prog.Start({}));
+  TKYMAIN& w = prog.Main();
+  ASSERT_TRUE(w.OpenSourceFile(source));
+  ASSERT_TRUE(w.OpenSourceFile(dir.filePath("blink.inc").toStdString()));
+  TKy_EDIT* ed = prog.Editor();
+  ASSERT_EQ(ed->PageCount(), 2);
+  ed->ActivatePage(1);
+  w.SMenu_AssembleDebugClick();
+  ASSERT_EQ(Modes().DebugMode, 1);
+  EXPECT_EQ(ed->CurrentPageIndex(), 1) << "after the build's reload";
+  w.TBtK_F10Click();
+  ASSERT_EQ(Modes().DebugMode, 0);
+  EXPECT_EQ(ed->CurrentPageIndex(), 1) << "after the reload on the way back to edit mode";
+  EXPECT_EQ(ed->CurrentPagePath().toStdString(), source);
+}
+
 TEST_F(BuildRoadSession, SleepingChipStopsTheAnimationAndRuns) {
   TKyProgram prog(KYVOR_DATA_DIR);
   ASSERT_TRUE(prog.Start({}));

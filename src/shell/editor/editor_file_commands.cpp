@@ -14,6 +14,7 @@
 #include "shell/editor/editor.h"
 #include "shell/editor/editor_page.h"
 #include "shell/editor/editor_texts.h"
+#include "shell/editor/editorlink.h"
 #include "shell/editor/richedit.h"
 #include "shell/editor/source_file_text.h"
 
@@ -127,9 +128,7 @@ bool TKy_EDIT::SaveCurrentPageAs(const QString& path) {
   return writePage(p, path);
 }
 
-bool TKy_EDIT::IsUnnamedPath(const QString& path) {
-  return path.left(4).compare(QStringLiteral("~NEW"), Qt::CaseInsensitive) == 0;
-}
+bool TKy_EDIT::IsUnnamedPath(const QString& path) { return IsUnnamedPagePath(path.toStdString()); }
 
 TKy_EDIT::SaveOutcome TKy_EDIT::savePage(int n) {
   Page* p = page(n);

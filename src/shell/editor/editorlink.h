@@ -1,9 +1,21 @@
 #pragma once
 // What the main window needs of the multi-file source editor. The editor
 // window implements it (through an adapter); tests use a fake.
+#include <cctype>
 #include <string>
+#include <string_view>
 
 namespace kyvor {
+
+// A page that was never saved carries a made-up path starting "~NEW" (in
+// any case) in place of a file name.
+inline bool IsUnnamedPagePath(std::string_view path) {
+  constexpr std::string_view kHead = "~NEW";
+  if (path.size() < kHead.size()) return false;
+  for (std::size_t i = 0; i < kHead.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(path[i])) != kHead[i]) return false;
+  return true;
+}
 
 class IEditorPages {
  public:

@@ -50,13 +50,6 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 void Pump() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-bool IsUnnamed(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string head = path.substr(0, 4);
-  for (auto& c : head) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  return head == "~NEW";
-}
-
 std::string Upper(std::string s) {
   for (auto& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   return s;
@@ -106,7 +99,7 @@ bool TKYMAIN::SaveModifiedFiles(const std::string& onlyPath, int saveAll) {
     if (!only.empty() && Upper(path) != only) continue;
     if (!ed->PageModified(i)) continue;
     MsgResult answer = MsgResult::All;
-    if (!all || IsUnnamed(path)) inView();
+    if (!all || IsUnnamedPagePath(path)) inView();
     if (!all) {
       unsigned buttons = MbYes | MbNo | MbCancel | (only.empty() ? MbAll : 0u);
       answer = Dialogs().messageBox(LangTextUtf8(lt::SaveChangesTo) + path + "?", "Kyvor-IDE",
@@ -119,7 +112,7 @@ bool TKYMAIN::SaveModifiedFiles(const std::string& onlyPath, int saveAll) {
     if (answer == MsgResult::All) all = true;
     if (answer == MsgResult::Yes || answer == MsgResult::All) {
       std::string target = path;
-      if (IsUnnamed(path)) {
+      if (IsUnnamedPagePath(path)) {
         auto name =
             Dialogs().saveFileName(LangTextUtf8(lt::MenuSaveAs), std::string(), kSourceFilter);
         if (!name) {
@@ -257,13 +250,21 @@ bool TKYMAIN::saveSourcesForBuild() {
   if (noMainFile)
     Dialogs().messageBox(LangTextUtf8(lt::PleaseSetMainFile), "Error", MsgIcon::Error, MbCancel);
   if (noMainFile || !saved) return false;
-  if (IEditorPages* ed = forms_.editor) {
-    for (int i = 1; i <= ed->PageCount(); ++i)
-      if (!ed->PageModified(i)) ed->ReloadPage(i);
-  }
+  ReloadEditorPages();
   SetStatusText(1, LangTextUtf8(lt::PleaseWait));
   Pump();
   return true;
+}
+
+// Every page is read again from its file, but for pages with edits not
+// saved, which keep them; the page the user was on stays in front.
+void TKYMAIN::ReloadEditorPages() {
+  IEditorPages* ed = forms_.editor;
+  if (!ed) return;
+  const int active = ed->ActivePageIndex();
+  for (int i = 1; i <= ed->PageCount(); ++i)
+    if (!ed->PageModified(i)) ed->ReloadPage(i);
+  if (active >= 1 && active <= ed->PageCount()) ed->ActivatePage(active);
 }
 
 // The information block built and the assembler run with the wait lights
@@ -535,11 +536,7 @@ void TKYMAIN::TBtK_F10Click() {
     up->StepReady = 1;
   }
   runTimer_->stop();
-  // Pages with edits not saved keep them.
-  if (IEditorPages* ed = forms_.editor) {
-    for (int i = 1; i <= ed->PageCount(); ++i)
-      if (!ed->PageModified(i)) ed->ReloadPage(i);
-  }
+  ReloadEditorPages();
   SMenu_EditModeClick();
   RebuildMainTitle();
   if (up && Modes().SimulatorMode == 0) {
@@ -909,7 +906,7 @@ void TKYMAIN::SMenu_SaveClick() {
   IEditorPages* ed = forms_.editor;
   if (!ed || ed->ActivePageIndex() < 1) return;
   std::string path = ed->PagePath(ed->ActivePageIndex());
-  if (IsUnnamed(path)) {
+  if (IsUnnamedPagePath(path)) {
     auto name = Dialogs().saveFileName(LangTextUtf8(lt::MenuSaveAs), std::string(), kSourceFilter);
     if (!name) {
       StoreMainFileName(std::string());

@@ -497,6 +497,7 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   void timer2Tick();
   // The steps of BuildAndLoad.
   bool startBuild();
+  void ReloadEditorPages();
   bool saveSourcesForBuild();
   bool assembleForBuild();
   bool enterDebugAfterBuild(bool enter);

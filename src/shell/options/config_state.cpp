@@ -71,7 +71,7 @@ TConfigData TKYMAIN::gatherConfig() const {
   if (IEditorPages* ed = forms_.editor) {
     for (int i = 1; i <= ed->PageCount(); ++i) {
       const std::string path = ed->PagePath(i);
-      if (TKy_EDIT::IsUnnamedPath(QString::fromStdString(path))) continue;
+      if (IsUnnamedPagePath(path)) continue;
       d.EditorPages.push_back(path);
       if (i == ed->ActivePageIndex()) d.ActivePage = static_cast<int>(d.EditorPages.size());
     }

@@ -31,10 +31,6 @@ bool FileExists(const std::string& path) {
   return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
 }
 
-bool IsUnnamedPage(const std::string& path) {
-  return TKy_EDIT::IsUnnamedPath(QString::fromStdString(path));
-}
-
 // The file at its stored path, else in the project's folder by its name,
 // then by ever more of its stored folders below the project's; empty when
 // none is there.
@@ -172,7 +168,7 @@ bool TKYMAIN::saveUnnamedPagesForProject() {
   if (!ed) return true;
   std::vector<std::string> unnamed;
   for (int i = 1; i <= ed->PageCount(); ++i)
-    if (IsUnnamedPage(ed->PagePath(i))) unnamed.push_back(ed->PagePath(i));
+    if (IsUnnamedPagePath(ed->PagePath(i))) unnamed.push_back(ed->PagePath(i));
   for (const std::string& page : unnamed)
     if (!SaveModifiedFiles(page, 0)) return false;
   return true;
