@@ -265,7 +265,14 @@ TEST_F(EmulatorDebugging, UnpluggedDuringARunTheWatchdogEndsDebugMode) {
   ASSERT_TRUE(waitRunStopped()) << "the poll fails and the run ends";
   EXPECT_EQ(Modes().PodState, 255);
   EXPECT_EQ(Modes().DebugMode, 1) << "until the watchdog's next tick";
+  std::string panelWhileTheBoxIsOpen;
+  dialogs.onMessage([&](const test::AskedMessage&) {
+    panelWhileTheBoxIsOpen = main().ConnectText();
+    return MsgResult::Cancel;
+  });
   main().Timer1Timer();
+  dialogs.onMessage(nullptr);
+  EXPECT_EQ(panelWhileTheBoxIsOpen, "ICE not Connect") << "red before the box speaks";
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_EQ(dialogs.messages()[0].text.rfind(kConnectError, 0), 0u) << dialogs.messages()[0].text;
   EXPECT_EQ(dialogs.messages()[0].icon, MsgIcon::Error);
@@ -322,10 +329,17 @@ TEST_F(EmulatorDebugging, APodLostAtDebugEntryClosesTheLink) {
   const int start = pod.HostPacketCount();
   pod.Faults.SilentFromPacket = start + int(first.size());
   dialogs.clear();
+  std::string panelWhileTheBoxIsOpen;
+  dialogs.onMessage([&](const test::AskedMessage& m) {
+    if (m.text.rfind(kConnectError, 0) == 0) panelWhileTheBoxIsOpen = main().ConnectText();
+    return MsgResult::Cancel;
+  });
   press(Qt::Key_F4);
+  dialogs.onMessage(nullptr);
   EXPECT_EQ(Modes().DebugMode, 0);
   ASSERT_FALSE(dialogs.messages().empty());
   EXPECT_EQ(dialogs.messages().back().text.rfind(kConnectError, 0), 0u);
+  EXPECT_EQ(panelWhileTheBoxIsOpen, "ICE not Connect") << "red before the box speaks";
   EXPECT_EQ(Modes().PodState, 255);
   EXPECT_EQ(ThePod().PodLink.IsOpen, 0);
   EXPECT_FALSE(main().WatchdogRunning());

@@ -186,12 +186,17 @@ bool TKYMAIN::podDebugEntry() {
   Modes().PodState = 255;
   ThePod().PodLinkClose();
   timer1_->stop();
-  showConnectError();
-  setConnectLook(TConnectLook::NotConnected);
-  showNormal();
-  EditModePro();
+  leaveDebugModeForALostPod();
   if (forms_.up) forms_.up->SetTimerEnabled(false);
   return false;
+}
+
+// The panel turns red before the box speaks, then debug mode ends.
+void TKYMAIN::leaveDebugModeForALostPod() {
+  setConnectLook(TConnectLook::NotConnected);
+  showConnectError();
+  showNormal();
+  EditModePro();
 }
 
 // ---------------------------------------------------------------------------
@@ -208,10 +213,7 @@ void TKYMAIN::Timer1Timer() {
   // One loss, one message: the watchdog stops before it speaks. PodState
   // stays 255, so the next build opens the pod again.
   timer1_->stop();
-  showConnectError();
-  setConnectLook(TConnectLook::NotConnected);
-  showNormal();
-  EditModePro();
+  leaveDebugModeForALostPod();
   runTimer_->stop();
   timer2_->stop();
   if (TKy_UP* up = forms_.up) {

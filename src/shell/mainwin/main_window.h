@@ -457,6 +457,7 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   // A pod access that failed: PodState 255, the connect error with its
   // reason, the panel red.
   void podAccessFailed();
+  void leaveDebugModeForALostPod();
   // The chosen interface taken up; none, or a parallel port that does not
   // open, is a failed access (false).
   bool podInterfaceReady();
