@@ -516,8 +516,14 @@ void TKy_WATCH::notify(int operation, const std::string& name) {
 void TKy_WATCH::writeChanges() {
   writeTimer_->stop();
   if (table_.Revision() == writtenRevision_ || table_.All().empty()) return;
-  const std::string path = WatchFileName();
-  if (!path.empty()) SaveWatchProperties(path);
+  if (!tablesFile_.empty()) SaveWatchProperties(tablesFile_);
+}
+
+void TKy_WATCH::SaveWatchListAs(const std::string& from, const std::string& to) {
+  writeChanges();
+  if (from == to) return;
+  CopyWatchFile(from, to);
+  if (tablesFile_ == from) tablesFile_ = to;
 }
 
 void TKy_WATCH::InitWatchWindow() {
@@ -530,8 +536,8 @@ void TKy_WATCH::InitWatchWindow() {
     if (add_) add_->FillWatchSymbolLists(*Model());
     if (ramMarks_) LabelDataSymbols(*Model(), *ramMarks_, kDefaultMarkColour);
     if (edit_) edit_->FillSymbolList(*Model());
-    const std::string path = WatchFileName();
-    if (!path.empty()) LoadWatchProperties(path);
+    tablesFile_ = WatchFileName();
+    if (!tablesFile_.empty()) LoadWatchProperties(tablesFile_);
   }
   // The file holds what the tables show: nothing to write until they change.
   writtenRevision_ = table_.Revision();
@@ -669,7 +675,7 @@ void TKy_WATCH::ApplyWatchRecord(const TWatchRecord& record) {
 
 bool TKy_WATCH::SaveWatchProperties(const std::string& path) {
   if (!SaveWatchFile(path, table_)) return false;
-  if (path == WatchFileName()) writtenRevision_ = table_.Revision();
+  if (path == tablesFile_) writtenRevision_ = table_.Revision();
   return true;
 }
 

@@ -142,6 +142,11 @@ class TKy_WATCH : public TKyDebugForm, public ILangCaptionTarget {
   void RefreshWatchValues();
   bool SaveWatchProperties(const std::string& path);
   bool LoadWatchProperties(const std::string& path);
+  // Save Project: the watch list of the watch file in use until now (`from`)
+  // goes to the project's (`to`) as that file holds it, with the changes
+  // still pending written first. Tables read from `from` are written to `to`
+  // from then on; tables of another file touch neither.
+  void SaveWatchListAs(const std::string& from, const std::string& to);
   void ApplyWatchRecord(const TWatchRecord& record);
 
   // Context menu items by caption ("Delete Watch", "Hide Addr", ...) and the
@@ -178,10 +183,11 @@ class TKy_WATCH : public TKyDebugForm, public ILangCaptionTarget {
   // vertical scroll bar).
   int widthOfColumns(int count) const;
   void notify(int operation, const std::string& name);
-  // The tables go to the watch file when they changed since it was read or
-  // written (never an empty table). The one place that writes it: once the
-  // events after a change have run, when debug mode ends, before a build
-  // reads the file again, and when the window closes.
+  // The tables go to their own file (the watch file they were read from)
+  // when they changed since it was read or written (never an empty table).
+  // The one place that writes it: once the events after a change have run,
+  // when debug mode ends, before a build reads the file again, and when the
+  // window closes.
   void writeChanges();
   void onCurrentChanged(const QModelIndex& index);
   void onDoubleClick(const QModelIndex& index);
@@ -200,7 +206,10 @@ class TKy_WATCH : public TKyDebugForm, public ILangCaptionTarget {
   TRamMarks* ramMarks_ = nullptr;
   bool loadingProperties_ = false;
   QTimer* writeTimer_;           // a change writes the file once the events have run
-  uint64_t writtenRevision_ = 0;  // the tables' revision the watch file holds
+  uint64_t writtenRevision_ = 0;  // the tables' revision their file holds
+  // The watch file the tables were read from at the last build, and are
+  // written to (empty before the first build).
+  std::string tablesFile_;
 };
 
 }  // namespace kyvor

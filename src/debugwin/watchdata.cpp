@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "base/containers.h"
@@ -266,6 +267,13 @@ bool SaveWatchFile(const std::string& path, const TWatchTable& table) {
     out << "\r\n";
   }
   return bool(out);
+}
+
+bool CopyWatchFile(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(from, ec)) return false;
+  return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing,
+                                    ec);
 }
 
 namespace {

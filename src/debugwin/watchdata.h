@@ -118,6 +118,9 @@ struct TWatchPropertyLine {
   std::string Reserve, Name, Mark, Reference, Bit;
 };
 bool SaveWatchFile(const std::string& path, const TWatchTable& table);
+// The lines of one watch file given to another as they are; false (and `to`
+// left as it is) when `from` cannot be read.
+bool CopyWatchFile(const std::string& from, const std::string& to);
 // False when the file cannot be opened; incomplete lines are left out.
 bool ReadWatchFile(const std::string& path, std::vector<TWatchPropertyLine>& lines);
 

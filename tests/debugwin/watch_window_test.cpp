@@ -276,6 +276,47 @@ TEST_F(WatchWindow, ClosingNeverOverwritesWithAnEmptyOrAForeignTable) {
   watch->close();
   EXPECT_EQ(test::ReadFileBytes(other), "0 LED A \r\n") << "another main file's properties are kept";
   EXPECT_NE(test::ReadFileBytes(pro()).find("0 COUNT A \r\n"), std::string::npos);
+
+  // A change made before the main file changed goes to the tables' own file.
+  watch->show();
+  ASSERT_TRUE(add.MoveSymbolToWatches("LED"));
+  StoreMainFileName(dir.filePath("other.asm").toStdString());
+  watch->close();
+  EXPECT_EQ(test::ReadFileBytes(other), "0 LED A \r\n");
+  EXPECT_NE(test::ReadFileBytes(pro()).find("0 LED A \r\n"), std::string::npos);
+}
+
+// Save Project: the watch list of the file in use goes to the project's
+// file. Tables read from that file are written first and go to the project's
+// from then on; tables read from another file leave both alone, and the
+// project takes the file as it is.
+TEST_F(WatchWindow, SavingAsAProjectTakesTheWatchListOfTheFileInUse) {
+  const std::string project = dir.filePath("demo.pro").toStdString();
+  watch->InitWatchWindow();
+  ASSERT_TRUE(add.MoveSymbolToWatches("COUNT"));
+  watch->SaveWatchListAs(pro(), project);
+  const std::string tables = "0 COUNT A \r\n0 LED R \r\n0 PORTA R \r\n0 NINE R \r\n0 MAIN R \r\n";
+  EXPECT_EQ(test::ReadFileBytes(pro()), tables);
+  EXPECT_EQ(test::ReadFileBytes(project), tables);
+  WatchSettings().WatchListFileName = project;
+  ASSERT_TRUE(add.MoveSymbolToWatches("LED"));
+  watch->close();
+  EXPECT_NE(test::ReadFileBytes(project).find("0 LED A \r\n"), std::string::npos);
+  EXPECT_EQ(test::ReadFileBytes(pro()), tables);
+
+  // Another project's file, the tables not read from it.
+  const std::string p1 = dir.filePath("p1.pro").toStdString();
+  const std::string p2 = dir.filePath("p2.pro").toStdString();
+  test::WriteFileBytes(p1, "0 NINE A \r\n");
+  WatchSettings().WatchListFileName = p1;
+  watch->SaveWatchListAs(p1, p1);
+  EXPECT_EQ(test::ReadFileBytes(p1), "0 NINE A \r\n");
+  watch->SaveWatchListAs(p1, p2);
+  EXPECT_EQ(test::ReadFileBytes(p2), "0 NINE A \r\n");
+  EXPECT_NE(test::ReadFileBytes(project).find("0 LED A \r\n"), std::string::npos);
+  // A file in use that does not exist leaves the project's as it is.
+  watch->SaveWatchListAs(dir.filePath("none.pro").toStdString(), p2);
+  EXPECT_EQ(test::ReadFileBytes(p2), "0 NINE A \r\n");
 }
 
 TEST_F(WatchWindow, MenuCommands) {

@@ -334,6 +334,43 @@ TEST_F(DebugViewsSession, AWatchSetUpAfterSavingTheProjectInDebugModeComesBackAt
   EXPECT_GE(watch->Table().WatchIndex("TICKS"), 0);
 }
 
+// A project opened in edit mode and saved at once keeps the watches its
+// ".pro" holds, though the watch window still has the tables of the last
+// debug session (the same program without the project, nothing watched);
+// saved under another name, the new project takes them; the next build shows
+// them, and what is set up then goes to the project saved last.
+TEST_F(DebugViewsSession, SavingAProjectJustOpenedKeepsTheWatchesOfItsFile) {
+  const std::string p1 = dir.filePath("p1.prj").toStdString();
+  const std::string p1Watches = dir.filePath("p1.pro").toStdString();
+  const std::string watches = "0 COUNT A \r\n0 TICKS A \r\n";
+  ASSERT_TRUE(main().WriteConfigFile(p1));
+  test::WriteFileBytes(p1Watches, watches);
+  main().SMenu_EditModeClick();
+  ASSERT_EQ(view<TKy_WATCH>(ViewWatch)->Table().WatchIndex("COUNT"), -1);
+  dialogs.answerFile(p1);
+  main().SMenu_OpenProjectClick();
+  ASSERT_EQ(Shell().ProjectFileName, p1);
+  dialogs.answerFile(p1);
+  main().SMenu_SaveProjectClick();
+  QApplication::processEvents();
+  EXPECT_EQ(test::ReadFileBytes(p1Watches), watches);
+  const std::string p2 = dir.filePath("p2.prj").toStdString();
+  dialogs.answerFile(p2);
+  main().SMenu_SaveProjectClick();
+  QApplication::processEvents();
+  EXPECT_EQ(test::ReadFileBytes(dir.filePath("p2.pro").toStdString()), watches);
+  EXPECT_EQ(test::ReadFileBytes(p1Watches), watches);
+  main().SMenu_AssembleDebugClick();
+  ASSERT_EQ(Modes().DebugMode, 1);
+  auto* watch = view<TKy_WATCH>(ViewWatch);
+  EXPECT_EQ(watch->Table().Watches().size(), 2u);
+  ASSERT_TRUE(addWatchDialog()->MoveSymbolFromWatches("TICKS"));
+  QApplication::processEvents();
+  EXPECT_NE(test::ReadFileBytes(dir.filePath("p2.pro").toStdString()).find("0 TICKS R \r\n"),
+            std::string::npos);
+  EXPECT_EQ(test::ReadFileBytes(p1Watches), watches);
+}
+
 // The views showing when the program is quit in debug mode come back at the
 // first debug entry of the next start.
 TEST_F(DebugViewsSession, ViewsShowingAtAQuitInDebugModeComeBackAfterARestart) {

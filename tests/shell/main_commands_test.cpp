@@ -481,6 +481,27 @@ TEST_F(MainCommands, AMovedProjectFindsItsFilesBesideIt) {
   EXPECT_EQ(Modes().DebugMode, 1);
 }
 
+// Before any build the watch window has no tables: a project opened and
+// saved, by its command or at the quit, keeps the watches of its ".pro".
+TEST_F(MainCommands, AProjectSavedBeforeAnyBuildKeepsTheWatchesOfItsFile) {
+  ASSERT_TRUE(w().OpenSourceFile(source));
+  const std::string project = dir.filePath("demo.prj").toStdString();
+  const std::string projectWatches = dir.filePath("demo.pro").toStdString();
+  const std::string watches = "0 COUNT A \r\n1 LED A PORTA 0 \r\n";
+  ASSERT_TRUE(w().WriteConfigFile(project));
+  test::WriteFileBytes(projectWatches, watches);
+  dialogs.answerFile(project);
+  w().SMenu_OpenProjectClick();
+  ASSERT_EQ(Shell().ProjectFileName, project);
+  dialogs.answerFile(project);
+  w().SMenu_SaveProjectClick();
+  QApplication::processEvents();
+  EXPECT_EQ(test::ReadFileBytes(projectWatches), watches);
+  dialogs.answer(MsgResult::Yes);
+  ASSERT_TRUE(w().close());
+  EXPECT_EQ(test::ReadFileBytes(projectWatches), watches);
+}
+
 TEST_F(MainCommands, OpenProjectStopsWhenTheSaveQuestionIsCancelled) {
   ASSERT_TRUE(w().OpenSourceFile(source));
   const std::string project = dir.filePath("demo.prj").toStdString();

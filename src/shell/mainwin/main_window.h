@@ -478,7 +478,7 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   void installDebugCallbacks();
   void installSourceEvents();
   void installRecordEvents();
-  void saveProjectWatches();
+  void saveProjectWatches(const std::string& from);
   // Closing with a project open: false when the user cancels the close.
   bool offerProjectSave();
   // Pages never saved are offered for saving before a project is written

@@ -149,18 +149,19 @@ void TKYMAIN::SMenu_SaveProjectClick() {
     return;
   }
   if (!saveUnnamedPagesForProject()) return;
+  const std::string watches = WatchFileName();  // the watch list the project takes
   SetProject(name);
   WriteConfigFile(name);
-  saveProjectWatches();
+  saveProjectWatches(watches);
   Ky_Lang().SetLanguage(LangState().LanguageIndex);
   SetDebugMode(Modes().DebugMode);
 }
 
-// The watch tables go to the project's watch file, which the watch window
-// writes from then on.
-void TKYMAIN::saveProjectWatches() {
+// The watch list of the watch file in use until now goes to the project's,
+// which the watch window writes from then on when its tables are that list.
+void TKYMAIN::saveProjectWatches(const std::string& from) {
   if (auto* watch = forms_.view<TKy_WATCH>(ViewWatch))
-    watch->SaveWatchProperties(WatchSettings().WatchListFileName);
+    watch->SaveWatchListAs(from, WatchSettings().WatchListFileName);
 }
 
 bool TKYMAIN::saveUnnamedPagesForProject() {
@@ -185,7 +186,7 @@ bool TKYMAIN::offerProjectSave() {
   if (answer != MsgResult::Yes) return true;
   if (!saveUnnamedPagesForProject()) return false;
   WriteConfigFile(project);
-  saveProjectWatches();
+  saveProjectWatches(WatchFileName());
   return true;
 }
 
