@@ -459,8 +459,7 @@ TEST_F(ProgramPlacements, AMovedWindowComesBackAfterARestart) {
   EXPECT_NE(text.find("KYMAIN\r\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("Ky_STK"), std::string::npos) << "a window in its default place";
 
-  test::ResetProgramState();
-  Shell().ProgramFile = dir.filePath("kyvor-ide").toStdString();
+  test::ResetProgramStateForRestart();
   TKyProgram prog(KYVOR_DATA_DIR);
   ASSERT_TRUE(prog.Start({}));
   TKYMAIN& w = prog.Main();
@@ -476,8 +475,30 @@ TEST_F(ProgramPlacements, AMovedWindowComesBackAfterARestart) {
   EXPECT_NE(Slurp(wst).find(ram), std::string::npos);
 }
 
+// A window moved while it shows stays where it was put when its View
+// command is given again.
+TEST_F(ProgramPlacements, AShowingWindowShownAgainStaysWhereItWasPut) {
+  TKyProgram prog(KYVOR_DATA_DIR);
+  ASSERT_TRUE(prog.Start({}));
+  TKYMAIN& w = prog.Main();
+  w.show();
+  QMdiSubWindow* frame = ShowRam(w);
+  ASSERT_NE(frame, nullptr);
+  const QRect moved(37, 41, 333, 222);
+  frame->setGeometry(moved);
+  ShowRam(w);
+  EXPECT_EQ(frame->geometry(), moved);
+  // Hidden and shown again: where it was when hidden.
+  w.ShowView(ViewRam, 0);
+  ShowRam(w);
+  EXPECT_EQ(frame->geometry(), moved);
+  ASSERT_TRUE(w.close());
+}
+
 // The register window placed at the bottom right corner of the document
-// area comes back with the same frame, and stays inside it when the chip's
+// area comes back with the same frame: at the debug entry of a start with a
+// file (from the configuration, before the main window shows) and when its
+// View command is given then; it stays inside its frame when the chip's
 // registers are drawn again (as at a debug entry).
 TEST_F(ProgramPlacements, APlacedWindowComesBackWithTheSizeItWasSavedWith) {
   QTemporaryDir work;
@@ -497,18 +518,20 @@ TEST_F(ProgramPlacements, APlacedWindowComesBackWithTheSizeItWasSavedWith) {
     ASSERT_TRUE(w.close());
   }
   // Above the source view.
-  const std::string line =
-      "Ky_Reg2\r\n" + Field(placed.x()) + Field(placed.y()) + "  522  384    0    1    2\r\n";
-  EXPECT_NE(Slurp(wst).find(line), std::string::npos) << Slurp(wst);
+  const std::string place =
+      "Ky_Reg2\r\n" + Field(placed.x()) + Field(placed.y()) + "  522  384    0    1";
+  EXPECT_NE(Slurp(wst).find(place + "    2\r\n"), std::string::npos) << Slurp(wst);
 
-  test::ResetProgramState();
-  Shell().ProgramFile = dir.filePath("kyvor-ide").toStdString();
+  test::ResetProgramStateForRestart();
   TKyProgram prog(KYVOR_DATA_DIR);
   ASSERT_TRUE(prog.Start({QString::fromStdString(source)}));
   TKYMAIN& w = prog.Main();
-  w.ShowView(ViewReg2, 1);
   auto* reg = w.Forms().view<TKy_Reg2>(ViewReg2);
+  ASSERT_TRUE(w.IsViewShowing(reg));
   QMdiSubWindow* frame = w.ViewFrame(reg);
+  EXPECT_EQ(frame->geometry(), placed);
+  w.ShowView(ViewReg2, 1);
+  EXPECT_EQ(frame->geometry(), placed);
   // The chip's registers are drawn again while the window shows.
   reg->SelectPage(1);
   reg->SelectPage(0);
@@ -516,8 +539,12 @@ TEST_F(ProgramPlacements, APlacedWindowComesBackWithTheSizeItWasSavedWith) {
   EXPECT_EQ(frame->geometry(), placed);
   EXPECT_TRUE(frame->contentsRect().contains(reg->geometry()))
       << "the window lies inside its frame: " << reg->width() << "x" << reg->height();
+  const auto order = w.mdiArea()->subWindowList(QMdiArea::StackingOrder);
+  EXPECT_GT(order.indexOf(frame), order.indexOf(w.ViewFrame(w.ViewForm(ViewSource))));
   ASSERT_TRUE(w.close());
-  EXPECT_NE(Slurp(wst).find(line), std::string::npos) << "saved again as it was";
+  // Saved again as it was (its place in the stacking counts the frames of
+  // this run, the editor's too, which the configuration opened).
+  EXPECT_NE(Slurp(wst).find(place), std::string::npos) << Slurp(wst);
 }
 
 TEST_F(ProgramPlacements, TheRevisionViewerKeepsItsPlace) {
@@ -538,8 +565,7 @@ TEST_F(ProgramPlacements, TheRevisionViewerKeepsItsPlace) {
   }
   EXPECT_NE(Slurp(wst).find("Ky_Revision\r\n  120   90  698  586    0    0\r\n"), std::string::npos)
       << Slurp(wst);
-  test::ResetProgramState();
-  Shell().ProgramFile = dir.filePath("kyvor-ide").toStdString();
+  test::ResetProgramStateForRestart();
   TKyProgram prog(KYVOR_DATA_DIR);
   ASSERT_TRUE(prog.Start({}));
   EXPECT_EQ(prog.Main().Forms().revision->pos(), QPoint(120, 90));

@@ -518,8 +518,9 @@ void TKYMAIN::ShowView(QWidget* form, int index, int show) {
   const bool known = index >= 0 && index < ViewCount;
   form->show();
   frame->show();
-  // A window the user placed comes back with the bounds it had when shown last.
-  if (known && !HoldsDefaultPlace(form) && viewBounds_[size_t(index)].isValid())
+  // A window the user placed comes back with the bounds it had when shown
+  // last; one showing stays where it is.
+  if (known && !wasShowing && !HoldsDefaultPlace(form) && viewBounds_[size_t(index)].isValid())
     frame->setGeometry(viewBounds_[size_t(index)]);
   ArrangeDefaultViews();
   if (known) viewBounds_[size_t(index)] = frame->geometry();
