@@ -371,6 +371,39 @@ TEST_F(DebugViewsSession, SavingAProjectJustOpenedKeepsTheWatchesOfItsFile) {
   EXPECT_EQ(test::ReadFileBytes(p1Watches), watches);
 }
 
+// A peripheral window that the chip chosen next does not have never shows:
+// the ADC window showing on QN08A4 stays away at the debug entry on QR08B1
+// (of the extended family, whose converter window is ADC-I, though its
+// description counts converters), after Ctrl+F11 and after a quit in debug
+// mode; back on QN08A4 it comes again.
+TEST_F(DebugViewsSession, AWindowTheNewChipDoesNotHaveNeverShows) {
+  const std::string k08b = dir.filePath("blink08b.asm").toStdString();
+  ASSERT_TRUE(QFile::copy(QString(KYVOR_DATA_DIR) + "/examples/blink08b.asm",
+                          QString::fromStdString(k08b)));
+  QWidget* adc = main().ViewForm(ViewAdc);
+  const auto debugOn = [&](int chip, const std::string& file) {
+    if (Modes().DebugMode == 1) main().SMenu_EditModeClick();
+    Chip().ChipIndex = chip;
+    main().SetMainFile(file);
+    main().SMenu_AssembleDebugClick();
+    ASSERT_EQ(Modes().DebugMode, 1);
+  };
+  ASSERT_NO_FATAL_FAILURE(debugOn(1, source));  // QN08A4
+  ASSERT_EQ(Chip().ChipProductName, "QN08A4");
+  main().SMenu_ViewClick(ViewAdc);
+  ASSERT_TRUE(main().IsViewShowing(adc));
+  ASSERT_NO_FATAL_FAILURE(debugOn(2, k08b));  // QR08B1
+  ASSERT_EQ(Chip().ChipProductName, "QR08B1");
+  EXPECT_FALSE(main().IsViewShowing(adc));
+  ASSERT_NO_FATAL_FAILURE(debugOn(1, source));
+  EXPECT_TRUE(main().IsViewShowing(adc)) << "the chip that has it shows it again";
+  // Quit in debug mode with it showing; the next start builds for QR08B1.
+  ASSERT_NO_FATAL_FAILURE(restart());
+  ASSERT_NO_FATAL_FAILURE(debugOn(2, k08b));
+  EXPECT_FALSE(main().IsViewShowing(main().ViewForm(ViewAdc)));
+  EXPECT_TRUE(main().IsViewShowing(main().ViewForm(ViewSource)));
+}
+
 // The views showing when the program is quit in debug mode come back at the
 // first debug entry of the next start.
 TEST_F(DebugViewsSession, ViewsShowingAtAQuitInDebugModeComeBackAfterARestart) {

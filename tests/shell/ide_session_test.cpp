@@ -671,7 +671,7 @@ class LanguageSweep : public IdeSession {
   // The views the loaded chip has, shown.
   void showChipViews() {
     for (const TViewRow& row : ViewRows())
-      if (ChipHasView(row) && InChipFamily(row)) w().ShowView(row.index, 1);
+      if (ChipHasView(row)) w().ShowView(row.index, 1);
   }
 
   // Every step in `language`: what the user sees.

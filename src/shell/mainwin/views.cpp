@@ -98,7 +98,11 @@ const TViewRow& ViewRow(TViewIndex index) {
   return kViews[0];
 }
 
-bool ChipHasView(const TViewRow& row) { return !row.present || Chip().*row.present != 0; }
+// A converter count in the description of an extended chip also sets the
+// basic family's ADC flag: the family decides first.
+bool ChipHasView(const TViewRow& row) {
+  return InChipFamily(row) && (!row.present || Chip().*row.present != 0);
+}
 
 bool InChipFamily(const TViewRow& row) {
   switch (row.family) {

@@ -53,7 +53,8 @@ const TViewRow& ViewRow(TViewIndex index);
 // DebugViewShown slot of a view (-1 when it has none).
 inline int ShownSlot(TViewIndex index) { return ViewRow(index).shownSlot; }
 
-// True when the loaded chip has the view's window (presence flag set).
+// True when the loaded chip has the view's window (of its family, with the
+// presence flag set).
 bool ChipHasView(const TViewRow& row);
 // True when the view belongs to the loaded chip's family (ExtendedDevice).
 bool InChipFamily(const TViewRow& row);
