@@ -229,6 +229,23 @@ TEST_F(IdeSession, CommandLineFileIsAssembledAndDebuggedAtStartUp) {
   EXPECT_EQ(prog.Up().GetPC(), 1u);
 }
 
+// Started with a file again and again (scripts/run), the editor holds one
+// page of it: the configuration reopens the page the last run had, and the
+// start takes that page rather than opening another one.
+TEST_F(IdeSession, EveryStartWithTheSameFileKeepsOnePageOfIt) {
+  for (int run = 1; run <= 3; ++run) {
+    TKyProgram prog(KYVOR_DATA_DIR);
+    ASSERT_TRUE(prog.Start({QString::fromStdString(source)}));
+    ASSERT_EQ(Modes().DebugMode, 1) << "run " << run;
+    EXPECT_EQ(prog.Editor()->PageCount(), 1) << "run " << run;
+    ASSERT_TRUE(prog.Main().close());
+    test::ResetProgramStateForRestart();
+  }
+  TKyProgram plain(KYVOR_DATA_DIR);
+  ASSERT_TRUE(plain.Start({}));
+  EXPECT_EQ(plain.Editor()->PageCount(), 1) << "a start without a file shows the page once";
+}
+
 TEST_F(IdeSession, MissingCommandLineFileShowsTheMessageAndEnds) {
   TKyProgram prog(KYVOR_DATA_DIR);
   test::CapturedStandardError standardError;

@@ -757,7 +757,10 @@ void TKYMAIN::FormActivate() {
       if (fi.exists() && fi.isFile()) {
         Shell().StartedWithFile = 1;
         SetMainFile(fi.absoluteFilePath().toStdString());
-        if (forms_.editor && forms_.editor->OpenFileInPage(Shell().MainFileName)) {
+        // The configuration may have opened the file already: one page of it.
+        IEditorPages* ed = forms_.editor;
+        if (ed && (ed->ActivatePageByPath(Shell().MainFileName) ||
+                   ed->OpenFileInPage(Shell().MainFileName))) {
           SetNoFileState(0);
         }
         BuildAndLoad(1);
