@@ -17,4 +17,19 @@ struct TModes {
 TModes& Modes();
 void ResetModes();
 
+// The interface list's entries that mean something of their own.
+inline constexpr int kIceInterfaceNone = 0;  // "(none)"
+inline constexpr int kIceInterfaceUsb = 4;   // "USB"; the others are parallel ports
+// The pod is reached over USB.
+inline bool UsbInterfaceChosen() { return Modes().IceInterfaceIndex == kIceInterfaceUsb; }
+// The pod is reached through a parallel port ("378h (LPT1)", "3BCh", "278h").
+inline bool ParallelInterfaceChosen() {
+  return Modes().IceInterfaceIndex > kIceInterfaceNone &&
+         Modes().IceInterfaceIndex < kIceInterfaceUsb;
+}
+// No pod interface is chosen, and the pod is not left out on purpose.
+inline bool NoPodInterfaceChosen() {
+  return Modes().IceInterfaceIndex == kIceInterfaceNone && Modes().PodlessMode == 0;
+}
+
 }  // namespace kyvor

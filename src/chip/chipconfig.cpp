@@ -63,7 +63,7 @@ uint16_t DataMemorySize() {
 uint16_t MaxHardwareBreakpoints() { return 15; }
 
 bool CheckIceInterface() {
-  if (Modes().IceInterfaceIndex != 0 || Modes().PodlessMode != 0) return true;
+  if (!NoPodInterfaceChosen()) return true;
   Dialogs().messageBox(LangTextUtf8(lt::PleaseSetLptAddress), "", MsgIcon::Error, MbOk);
   return false;
 }

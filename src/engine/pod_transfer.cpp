@@ -317,7 +317,7 @@ int TKy_UP::IceSelfTest(bool fullRange, uint32_t& address) {
   address = 0;
   ClearBreakpoints();
   // No pod to test is no pass: the callers must not report the memories good.
-  if (Modes().PodlessMode == 0 && Modes().IceInterfaceIndex == 4 && !pod_->PodReconnect())
+  if (Modes().PodlessMode == 0 && UsbInterfaceChosen() && !pod_->PodReconnect())
     return selftest::LinkLost;
   const uint32_t last = fullRange ? 511 : 131;
   for (uint8_t pattern : {uint8_t(0x5A), uint8_t(0xA5)})

@@ -55,13 +55,6 @@ constexpr uint16_t kChipWriteProtect = 0x80FF, kChipReadProtect = 0x80FE;
 constexpr uint16_t kInfoAreaBit = 0x8000;
 constexpr uint16_t kUnprotected = 0x0800;  // bit 11 of the protect word set: not protected
 
-bool Parallel() {
-  const int i = Modes().IceInterfaceIndex;
-  return i >= 1 && i <= 3;
-}
-
-bool Usb() { return Modes().IceInterfaceIndex == 4; }
-
 std::string Hex4(uint16_t v) {
   char b[8];
   std::snprintf(b, sizeof b, "%04X", v);
@@ -184,8 +177,8 @@ bool TKy_UP::ReadChipMemory(const TGauge& gauge, uint32_t w, uint32_t n) {
   TWriterAccess* wr = writer();
   if (!wr || uint64_t(w) + n > uint64_t(TTargetState::kProgramCells)) return false;
   std::vector<uint16_t> words(n);
-  const bool ok = Parallel() ? readChipParallel(uint16_t(2 * w), words, gauge)
-                             : wr->ChipReadWords(2 * w, words, gauge);
+  const bool ok = ParallelInterfaceChosen() ? readChipParallel(uint16_t(2 * w), words, gauge)
+                                            : wr->ChipReadWords(2 * w, words, gauge);
   if (!ok) return false;
   for (uint32_t i = 0; i < n; ++i) state_.Cell(w + i).Opcode = words[i];
   return true;
@@ -197,7 +190,7 @@ bool TKy_UP::ReadChipInfoBlock(const TGauge& gauge, uint32_t w, uint32_t n) {
   if (!wr || n > uint32_t(TTargetState::kProgramCells)) return false;
   const bool shortLayout = Chip().DeviceKind3 == 1;
   const uint32_t address = shortLayout ? 2 * w : ((2 * w - 2) & ~1u);
-  if (Parallel() || !wr->ChipReadWords(address, chipInfoWords_, gauge)) return false;
+  if (ParallelInterfaceChosen() || !wr->ChipReadWords(address, chipInfoWords_, gauge)) return false;
   // Into the chip's information block only as far as it goes.
   const auto layout = Info.Layout(Chip());
   const size_t first = w & 0x0FFF;
@@ -209,7 +202,7 @@ bool TKy_UP::ReadChipIdWords(uint16_t& a, uint16_t& b) {
   TWriterAccess* w = writer();
   if (!w) return false;
   const bool shortLayout = Chip().DeviceKind3 == 1;
-  if (!Parallel()) return w->ChipReadIdWords(shortLayout, a, b);
+  if (!ParallelInterfaceChosen()) return w->ChipReadIdWords(shortLayout, a, b);
   if (!shortLayout) return false;
   w->ChipLinesRelease();
   bool ok = w->ChipLinesReset() && w->ChipExchangeBytePair(kChipReadProtect, a) &&
@@ -228,7 +221,8 @@ bool TKy_UP::WriterReadStatus(TWriterStatus& status) {
 }
 
 uint8_t TKy_UP::ChipOperationWithStatus(const TGauge& gauge, uint32_t n, TChipOperation type) {
-  return Parallel() ? chipOperationParallel(gauge, n, type) : chipOperationUsb(gauge, n, type);
+  return ParallelInterfaceChosen() ? chipOperationParallel(gauge, n, type)
+                                   : chipOperationUsb(gauge, n, type);
 }
 
 uint8_t TKy_UP::chipOperationUsb(const TGauge& gauge, uint32_t n, TChipOperation type) {
@@ -567,8 +561,8 @@ TWriterDownloadResult TKy_UP::downloadImage(const TWriterDownload& d, bool prote
   result.CodeChecksum = d.CodeChecksum;
   const bool shortLayout = downloadsShortHeader(protect);
   // The writer is not touched for an image it cannot keep whole.
-  if (Usb() && !WriterImageFits(d.Bytes, protect)) return result;
-  if (Usb()) WriterCheckIdentity();  // the writer's answer is not used here
+  if (UsbInterfaceChosen() && !WriterImageFits(d.Bytes, protect)) return result;
+  if (UsbInterfaceChosen()) WriterCheckIdentity();  // the writer's answer is not used here
   if (!readImageFile(d.Path, d.Bytes, shortLayout)) return result;
   auto& b = Info.InfoBlock;
   TCalibrationBytes kept{};
@@ -579,7 +573,7 @@ TWriterDownloadResult TKy_UP::downloadImage(const TWriterDownload& d, bool prote
       kept[size_t(2 * k + 1)] = uint8_t(b[size_t(infoword::Calibration + k)]);
     }
   }
-  if (!Usb()) {
+  if (!UsbInterfaceChosen()) {
     result.Ok = true;
     return result;
   }

@@ -34,10 +34,7 @@ uint32_t BigEndian(const uint8_t* b, int n) {
 
 }  // namespace
 
-bool TPodProtocol::parallel() const {
-  const int i = Modes().IceInterfaceIndex;
-  return i >= 1 && i <= 3;
-}
+bool TPodProtocol::parallel() const { return ParallelInterfaceChosen(); }
 
 uint8_t TPodProtocol::stopBit() const {
   return Options().StopOnStackOverflow() ? podctl::StopOnOverflow : 0;

@@ -256,12 +256,8 @@ uint8_t TPodProtocol::PodUsbOpen() {
 // The interface chosen
 // ---------------------------------------------------------------------------
 
-namespace {
-constexpr int kNoInterface = 0, kUsbInterface = 4;
-}  // namespace
-
 bool TPodProtocol::AttachInterface() {
-  if (Modes().IceInterfaceIndex == kUsbInterface) {
+  if (UsbInterfaceChosen()) {
     parallel_.CloseParallelDriver();
     return true;
   }
@@ -272,7 +268,7 @@ bool TPodProtocol::AttachInterface() {
 }
 
 std::string TPodProtocol::InterfaceProblem() {
-  if (Modes().IceInterfaceIndex == kNoInterface && Modes().PodlessMode == 0)
+  if (NoPodInterfaceChosen())
     return "No pod interface is chosen: choose USB or a parallel port as the Interface Mode in "
            "Options > Build Options > Interface Setup.";
   return parallel() ? parallel_.OpenProblem() : std::string();

@@ -62,7 +62,7 @@ bool TKYMAIN::podInterfaceReady() {
 }
 
 void TKYMAIN::PConnectClick() {
-  if (Modes().IceInterfaceIndex == 4) {
+  if (UsbInterfaceChosen()) {
     Modes().PodState = ThePod().PodUsbOpen();
     if (Modes().PodState == 255) return podAccessFailed();
   } else if (!podInterfaceReady()) {
@@ -91,7 +91,7 @@ void TKYMAIN::PConnectClick() {
 }
 
 bool TKYMAIN::connectPodForBuild() {
-  if (Modes().IceInterfaceIndex == 4) {
+  if (UsbInterfaceChosen()) {
     if (Modes().PodState != 0) Modes().PodState = ThePod().PodUsbOpen();
     if (Modes().PodState == 255) {
       podAccessFailed();
@@ -177,7 +177,7 @@ bool TKYMAIN::podRoad(uint32_t infoAddress, bool withSbm) {
 }
 
 bool TKYMAIN::podDebugEntry() {
-  if (Modes().SimulatorMode != 0 || Modes().IceInterfaceIndex != 4) return true;
+  if (Modes().SimulatorMode != 0 || !UsbInterfaceChosen()) return true;
   if (ThePod().PodQueryIdentity() != 0) {
     timer1_->start();
     return true;
@@ -207,7 +207,7 @@ bool TKYMAIN::WatchdogRunning() const { return timer1_->isActive(); }
 
 void TKYMAIN::Timer1Timer() {
   const TModes& m = Modes();
-  if (m.SimulatorMode != 0 || m.IceInterfaceIndex != 4 || m.PodlessMode != 0 || m.DebugMode != 1)
+  if (m.SimulatorMode != 0 || !UsbInterfaceChosen() || m.PodlessMode != 0 || m.DebugMode != 1)
     return;
   if (m.PodState != 255) return;
   // One loss, one message: the watchdog stops before it speaks. PodState

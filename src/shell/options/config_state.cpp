@@ -202,7 +202,7 @@ bool TKYMAIN::afterConfigRead(int simulatorValue) {
   GetSELUP();
   SetSimulatorMode(simulatorValue == 1 ? 1 : 0);
   Options().RomEmulationType = 0;
-  const bool usb = Modes().IceInterfaceIndex == 4;
+  const bool usb = UsbInterfaceChosen();
   if (Options().PProg && usb && !Shell().LastProgrammerFile.empty()) {
     Modes().PodState = ThePod().PodUsbOpen();
     if (Modes().PodState == 255) {

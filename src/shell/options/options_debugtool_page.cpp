@@ -150,7 +150,7 @@ QGroupBox* TOption::buildMemoryGroup(QWidget* page, const TMemoryGroup& m) {
 void TOption::ICEDebugClick() {
   // The voltage panel belongs to a pod open over USB.
   bool open = false;
-  if (Modes().IceInterfaceIndex == 4) {
+  if (UsbInterfaceChosen()) {
     Modes().PodState = ThePod().PodUsbOpen();
     open = Modes().PodState == 0;
   } else {
@@ -167,7 +167,7 @@ void TOption::podAccessFailed() {
 
 // A measurement that fails shows no value; the switches turned on go off.
 void TOption::measure(bool vpp, bool vdd) {
-  if (Modes().IceInterfaceIndex != 4) return;
+  if (!UsbInterfaceChosen()) return;
   TPodProtocol& pod = ThePod();
   bool ok = (!vpp || pod.PodMeasureSwitch(podservice::MeasureVpp, true)) &&
             (!vdd || pod.PodMeasureSwitch(podservice::MeasureVdd, true));
@@ -189,7 +189,7 @@ void TOption::BPgWClick() {
   const uint32_t address = uint32_t(HexStrToInt(ePgAddr_->text().toStdString()));
   const uint16_t value = uint16_t(HexStrToInt(ePgVal_->text().toStdString()));
   TPodProtocol& pod = ThePod();
-  const bool session = Options().RomEmulationType == 1 && Modes().IceInterfaceIndex != 4;
+  const bool session = Options().RomEmulationType == 1 && !UsbInterfaceChosen();
   if (session) pod.PodSessionBegin();
   const bool ok = pod.PodWriteProgramWord(address, value);
   if (session) pod.PodSessionEnd();

@@ -240,7 +240,7 @@ void TOption::reattachInterface() { ThePod().AttachInterface(); }
 void TOption::showIdeMode() {
   const bool programmer = Options().PProg != 0;
   if (Hooks.ListingLayout) Hooks.ListingLayout(programmer);
-  if (Modes().IceInterfaceIndex != 4 || !Hooks.PodShowMode) return;
+  if (!UsbInterfaceChosen() || !Hooks.PodShowMode) return;
   if (programmer) {
     Hooks.PodShowMode("VO-RIV Program Mode", 0x40, 0);
   } else {

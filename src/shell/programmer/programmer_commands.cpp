@@ -65,8 +65,6 @@ const TMenuItem kProgrammerActions[] = {I::SMenu_Blank,   I::SMenu_Program, I::S
                                         I::SMenu_Verify,  I::SMenu_Auto,    I::SMenu_DownLoad,
                                         I::SMenu_ReadLoad};
 
-bool Usb() { return Modes().IceInterfaceIndex == 4; }
-
 std::string Hex4(unsigned v) {
   char b[8];
   std::snprintf(b, sizeof b, "%04X", v & 0xFFFF);
@@ -163,7 +161,7 @@ void TKyProgrammer::line(const std::string& label, const std::string& text) {
 }
 
 bool TKyProgrammer::linkLost() {
-  if (!Usb() || ThePod().LinkUsable()) return false;
+  if (!UsbInterfaceChosen() || ThePod().LinkUsable()) return false;
   if (!lostShown_) line(kLabelError, LangTextUtf8(lt::IceConnectError));
   lostShown_ = true;
   return true;
@@ -175,7 +173,7 @@ void TKyProgrammer::showErrors(bool clear) {
 }
 
 bool TKyProgrammer::takePod() {
-  if (!Usb()) return true;
+  if (!UsbInterfaceChosen()) return true;
   Modes().PodState = ThePod().PodUsbOpen();
   if (Modes().PodState == 255) {
     main_.showConnectError();
@@ -203,7 +201,7 @@ void TKyProgrammer::sawPod(TPodSeen seen) {
 // command that read no chip, the pod connected again after a loss.
 void TKyProgrammer::showConnection() {
   if (seen_ == TPodSeen::Nothing) return;
-  if (Usb() && !ThePod().LinkUsable()) {
+  if (UsbInterfaceChosen() && !ThePod().LinkUsable()) {
     main_.setConnectLook(TConnectLook::NotConnected);
   } else if (seen_ == TPodSeen::Body) {
     main_.setConnectLook(TConnectLook::BodyOnBoard);
@@ -262,7 +260,7 @@ bool TKyProgrammer::checkIdentity(const std::string& label, uint16_t& status) {
     line(label, "Chip ID Error!!  Program Chip ID = 0x" + Hex4(id));
     return false;
   }
-  if (!Usb()) return true;
+  if (!UsbInterfaceChosen()) return true;
   uint16_t start = 0, stored = 0, words = 0;
   if (!up().WriterReadFlashInfo(start, stored, words)) {
     if (!linkLost()) line(label, "Read Flash ID Error!!  Program Chip ID = 0x" + Hex4(id));
@@ -278,7 +276,9 @@ bool TKyProgrammer::checkIdentity(const std::string& label, uint16_t& status) {
 
 void TKyProgrammer::failureDetails(uint8_t result, TDetails details) {
   // An operation given up while the writer still works has no failing word.
-  if (details == TDetails::None || result == chipop::TimedOut || !Usb() || linkLost()) return;
+  if (details == TDetails::None || result == chipop::TimedOut || !UsbInterfaceChosen() ||
+      linkLost())
+    return;
   TWriterStatus s;
   if (!up().WriterReadStatus(s)) {
     linkLost();
@@ -375,7 +375,7 @@ bool TKyProgrammer::eraseWriter(std::span<const uint32_t> sectors) {
 // checksum. Its image memory is erased first: a write can only clear bits.
 bool TKyProgrammer::handOver(bool readWriterArea) {
   const std::string& path = Shell().LastProgrammerFile;
-  if (!Usb()) {
+  if (!UsbInterfaceChosen()) {
     if (!FileExists(path) || !up().WriterDownloadImage(download(path)).Ok) {
       line(kLabelError, "Programmer File not Found !!");
       return false;
@@ -633,20 +633,21 @@ void TKyProgrammer::DownLoad() {
     SelectChipFromImageId();
     if (TKy_Hex* h = hex()) h->PrepareDump(MainRows() + 1);
     showErrors(true);
-    if (Usb() && !writerTakesImage(ShortLayout(), *path + "   Download Fail !!!")) return;
+    if (UsbInterfaceChosen() && !writerTakesImage(ShortLayout(), *path + "   Download Fail !!!"))
+      return;
     const TWriterDownloadResult r = downloadFile(*path);
     for (const std::string& note : r.Notes) line("", note);
     if (!r.Ok) {
       // A pod that could not be taken has said so already.
-      if (!Usb() || locked_) line("Fail", *path + "   Download Fail !!!");
+      if (!UsbInterfaceChosen() || locked_) line("Fail", *path + "   Download Fail !!!");
       linkLost();
       return;
     }
-    if (Usb()) {
+    if (UsbInterfaceChosen()) {
       relayoutListing();
       Shell().LastProgrammerFile = *path;
     }
-    line("OK", *path + (Usb() ? "   Download OK" : "   Read File OK"));
+    line("OK", *path + (UsbInterfaceChosen() ? "   Download OK" : "   Read File OK"));
     main_.SetStatusText(1, *path);
     Shell().CodeChecksum = r.CodeChecksum;
   }
@@ -660,7 +661,7 @@ void TKyProgrammer::DownLoad() {
 // layout's as the build sends it, its header at 0x4000. Over the parallel
 // port the file is only read.
 TWriterDownloadResult TKyProgrammer::downloadFile(const std::string& path) {
-  if (!Usb()) {
+  if (!UsbInterfaceChosen()) {
     Shell().LastProgrammerFile = path;
     return up().WriterDownloadImage(download(path));
   }
@@ -707,10 +708,10 @@ void TKyProgrammer::ReadFlash() {
   Modes().PodState = ThePod().PodUsbOpen();
   if (Modes().PodState == 255) {
     main_.showConnectError();
-    if (Usb()) sawPod(TPodSeen::Link);
+    if (UsbInterfaceChosen()) sawPod(TPodSeen::Link);
     return;
   }
-  if (!Usb()) {
+  if (!UsbInterfaceChosen()) {
     Dialogs().messageBox("Interface not USB !!", "Error", MsgIcon::Error, MbCancel);
     return;
   }
@@ -818,7 +819,7 @@ void TKyProgrammer::buildCalibrationBlock() {
 
 void TKyProgrammer::downloadBuild() {
   const std::string image = OutputFileName(OutBinaryFile);
-  if (!Usb()) {
+  if (!UsbInterfaceChosen()) {
     line("OK", image + "   Compiler OK");
     line("OK", image + "LPT  Programmer");
     return;
