@@ -182,8 +182,8 @@ bool TKYMAIN::podDebugEntry() {
     timer1_->start();
     return true;
   }
-  // The pod stopped answering: its link is closed, so the next build opens it again.
-  Modes().PodState = 255;
+  // The pod stopped answering: its link is closed (PodState 255), so the
+  // next build opens it again.
   ThePod().PodLinkClose();
   timer1_->stop();
   leaveDebugModeForALostPod();
@@ -191,10 +191,9 @@ bool TKYMAIN::podDebugEntry() {
   return false;
 }
 
-// The panel turns red before the box speaks, then debug mode ends.
+// Said as every failed pod access is, then debug mode ends.
 void TKYMAIN::leaveDebugModeForALostPod() {
-  setConnectLook(TConnectLook::NotConnected);
-  showConnectError();
+  podAccessFailed();
   showNormal();
   EditModePro();
 }
