@@ -1,6 +1,8 @@
 #include "base/outputfile.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace kyvor {
 
@@ -90,6 +92,11 @@ std::string WithDefaultExtension(const std::string& name, const std::string& ext
   const size_t slash = name.find_last_of('/');
   const size_t leaf = slash == std::string::npos ? 0 : slash + 1;
   return name.find('.', leaf) == std::string::npos ? name + extension : name;
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
 }  // namespace kyvor

@@ -45,6 +45,10 @@ std::string OutputFileName(TOutputFileKind kind);
 // character. Both '/' and '\' count as separators.
 bool MainFileDir(std::string& folder);
 
+// True when `path` names an existing file (not a folder); false for an
+// empty path.
+bool FileExists(const std::string& path);
+
 // A file dialog's default extension: `name` with `extension` (".asm", ".cfg")
 // appended when its file-name part has no '.'.
 std::string WithDefaultExtension(const std::string& name, const std::string& extension);

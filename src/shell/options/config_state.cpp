@@ -5,7 +5,6 @@
 // back applied to the live state, the steps after reading, and the Save and
 // Load Configuration commands.
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 
@@ -21,7 +20,6 @@
 #include "debugwin/watchdata.h"
 #include "link/pod_protocol.h"
 #include "peripherals/periphwins.h"
-#include "shell/editor/editor.h"
 #include "shell/editor/editorlink.h"
 #include "engine/ky_up.h"
 #include "shell/mainwin/base_form.h"
@@ -46,10 +44,6 @@ std::string WithCfgExtension(const std::string& name) { return WithDefaultExtens
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-bool FileExists(const std::string& path) {
-  return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
 }
 
 }  // namespace

@@ -3,15 +3,14 @@
 // the editor's pages and the settings with the project's; Save Project
 // writes both files; closing the program offers to save an open project.
 #include <QAction>
-#include <QFileInfo>
 #include <algorithm>
 
 #include "base/dialogs.h"
 #include "base/lang.h"
 #include "base/modes.h"
+#include "base/outputfile.h"
 #include "debugwin/kywatch.h"
 #include "debugwin/watchdata.h"
-#include "shell/editor/editor.h"
 #include "shell/editor/editorlink.h"
 #include "shell/mainwin/main_window.h"
 
@@ -25,10 +24,6 @@ const char kProjectFilter[] = "*.prj|*.prj|*.*|*.*";
 size_t LeafStart(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? 0 : slash + 1;
-}
-
-bool FileExists(const std::string& path) {
-  return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
 }
 
 // The file at its stored path, else in the project's folder by its name,

@@ -6,7 +6,6 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "base/clock.h"
 #include "base/dialogs.h"
@@ -86,11 +85,6 @@ bool AllBlank(const std::vector<uint16_t>& words) {
 // Image ids that name no chip (0, and 0xFFFF as erased): the image is for
 // the chip selected.
 bool NamesNoChip(uint16_t id) { return id == 0 || id == 0xFFFF; }
-
-bool FileExists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
 
 }  // namespace
 
