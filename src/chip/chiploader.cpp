@@ -1072,6 +1072,13 @@ TFileRead ReadIncludeLines(const std::string& name, std::string& path,
   return ReadLines(path, lines) ? TFileRead::Done : TFileRead::Unreadable;
 }
 
+// The lines of a file of the include folder; false when it is missing or
+// cannot be read.
+bool ReadIncludeLines(const std::string& name, std::vector<std::string>& lines) {
+  std::string path;
+  return ReadIncludeLines(name, path, lines) == TFileRead::Done;
+}
+
 // A list line that names a chip: a file name of three characters or more and
 // a text to show, both of them text (no control bytes, no broken Big5).
 bool ChipEntryOf(const std::string& line, TChipListEntry& entry) {
@@ -1250,9 +1257,8 @@ bool FindChipIndexById(uint32_t id, uint16_t& index) {
   if (list.State != TFileRead::Done) return false;
   const std::vector<TChipListEntry>& entries = list.Entries;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::string path = FindIncludeFile(entries[i].FileName);
-    std::vector<std::string> lines;
-    if (path.empty() || !ReadLines(path, lines)) return false;
+      std::vector<std::string> lines;
+    if (!ReadIncludeLines(entries[i].FileName, lines)) return false;
     bool afterId = false;
     int32_t code = 0;
     bool haveCode = false;
@@ -1281,9 +1287,8 @@ namespace kyvor {
 
 bool ReadChipSummary(const std::string& fileName, TChipSummary& summary) {
   summary = TChipSummary{};
-  const std::string path = FindIncludeFile(fileName);
   std::vector<std::string> lines;
-  if (path.empty() || !ReadLines(path, lines)) return false;
+  if (!ReadIncludeLines(fileName, lines)) return false;
   uint16_t pending = kNone;
   bool haveName = false, haveId = false, haveRom = false, haveDevice = false;
   for (const auto& line : lines) {
@@ -1318,9 +1323,8 @@ bool ReadChipSummary(const std::string& fileName, TChipSummary& summary) {
 
 TChipFileCalibration ChipFileCalibration(const std::string& fileName) {
   TChipFileCalibration result;
-  const std::string path = FindIncludeFile(fileName);
   std::vector<std::string> lines;
-  if (path.empty() || !ReadLines(path, lines)) return result;
+  if (!ReadIncludeLines(fileName, lines)) return result;
   result.Read = true;
   result.HasLines = !lines.empty();
   for (const auto& line : lines) {

@@ -270,8 +270,8 @@ bool SaveWatchFile(const std::string& path, const TWatchTable& table) {
 }
 
 bool CopyWatchFile(const std::string& from, const std::string& to) {
+  if (!FileExists(from)) return false;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(from, ec)) return false;
   return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing,
                                     ec);
 }

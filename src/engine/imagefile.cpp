@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "base/outputfile.h"
 #include "chip/chipconfig.h"
 #include "engine/infoblock.h"
 #include "engine/ky_up.h"
@@ -26,8 +27,8 @@ TImageShape ImageShape(const TChipConfig& chip) {
 uint32_t ImageProgramBytes() { return ImageShape(Chip()).ProgramBytes; }
 
 bool ImageFileHasShape(const std::string& path, const TImageShape& shape) {
+  if (!FileExists(path)) return false;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
   const auto size = std::filesystem::file_size(path, ec);
   return !ec && size == shape.FileBytes();
 }

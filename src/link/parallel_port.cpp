@@ -1,13 +1,13 @@
 #include "link/parallel_port.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 
 #include "base/clock.h"
 #include "base/modes.h"
+#include "base/numbers.h"
 
 #ifdef __linux__
 #include <fcntl.h>
@@ -25,11 +25,7 @@ namespace kyvor {
 namespace {
 
 // "378h": the port's base address as the interface list writes it.
-std::string PortAddressText(uint16_t base) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%Xh", unsigned(base));
-  return b;
-}
+std::string PortAddressText(uint16_t base) { return IntToHexStr(base) + "h"; }
 
 constexpr uint8_t kData = 0x01;   // control bit 0: data to the pod
 constexpr uint8_t kFrame = 0x02;  // control bit 1: frame line

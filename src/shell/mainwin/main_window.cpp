@@ -765,9 +765,11 @@ void TKYMAIN::FormActivate() {
         }
         BuildAndLoad(1);
       } else {
-        std::cerr << "Kyvor-IDE: Error! file do't exist! (" << args_.first().toStdString() << ")"
+        // Said where the program was started too: the box goes with the program.
+        static constexpr char kNoFile[] = "Error! file do't exist!";
+        std::cerr << "Kyvor-IDE: " << kNoFile << " (" << args_.first().toStdString() << ")"
                   << std::endl;
-        Dialogs().messageBox("Error! file do't exist!", "Error", MsgIcon::Error, MbCancel);
+        Dialogs().messageBox(kNoFile, "Error", MsgIcon::Error, MbCancel);
         close();
         if (!closed_) {
           // Even a refused close query does not keep a program whose start

@@ -75,10 +75,16 @@ void TQtTranslation::ApplyMenuCaptions() {
 
 namespace {
 
+// What a list of the file dialog takes beside its columns: its frame and its
+// vertical scroll bar.
+int ListChromeWidth(const QAbstractItemView& view) {
+  return 2 * view.frameWidth() + view.verticalScrollBar()->sizeHint().width();
+}
+
 // The width a list of the file dialog needs to show its rows and columns
-// whole, beside its vertical scroll bar.
+// whole.
 int WantedWidth(QAbstractItemView& view, int columns) {
-  int wanted = 2 * view.frameWidth() + view.verticalScrollBar()->sizeHint().width();
+  int wanted = ListChromeWidth(view);
   for (int c = 0; c < columns; ++c) wanted += view.sizeHintForColumn(c);
   return wanted;
 }
@@ -88,7 +94,7 @@ int WantedWidth(QAbstractItemView& view, int columns) {
 // dialog widened, within the screen, by what they lack.
 void FitFileColumns(QFileDialog& dialog, QTreeView& tree) {
   QHeaderView* header = tree.header();
-  int columns = 2 * tree.frameWidth() + tree.verticalScrollBar()->sizeHint().width();
+  int columns = ListChromeWidth(tree);
   for (int c = 0; c < header->count(); ++c) {
     if (header->isSectionHidden(c)) continue;
     tree.resizeColumnToContents(c);
