@@ -136,12 +136,13 @@ void TSRAMRecord::makeActions() {
 void TSRAMRecord::BuildContents() {
   if (grid_) return;
   auto* bar = new QMenuBar(this);
-  fileMenu_ = bar->addMenu(Q(LangTextUtf8(lt::ToolFile)));
+  // The menus take their titles with the other captions, below.
+  fileMenu_ = bar->addMenu(QString());
   for (const char* name : {"Save", "DownLoad", "Clear", "Close"})
     fileMenu_->addAction(MenuItem(name));
-  continueMenu_ = bar->addMenu(Q(LangTextUtf8(lt::Continue)));
+  continueMenu_ = bar->addMenu(QString());
   continueMenu_->addActions({chContinue_, ckNoContinue_});
-  compilerMenu_ = bar->addMenu(Q(LangTextUtf8(lt::ToolCompiler)));
+  compilerMenu_ = bar->addMenu(QString());
   compilerMenu_->addActions({MenuItem("CreateNewFile"), addCurrent_});
   grid_ = new QTableWidget(2, 5, this);
   grid_->setObjectName("RecSDG");
@@ -163,6 +164,7 @@ void TSRAMRecord::BuildContents() {
   lay->addWidget(status);
   fitColumns();
   fillGrid(nullptr);
+  ApplyMenuCaptions();
 }
 
 QTableWidget* TSRAMRecord::Grid() {
