@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/target_state.h"
+
 namespace kyvor::test {
 
 std::string FakePod::hex(uint32_t value) {
@@ -12,7 +14,7 @@ std::string FakePod::hex(uint32_t value) {
 
 namespace {
 std::string Hex(uint32_t v) { return FakePod::hex(v); }
-constexpr uint32_t kTosU = 21, kStackPointer = 24;
+constexpr uint32_t kTosU = reg::TOSU, kStackPointer = reg::STKPTR;
 }  // namespace
 
 FakePod::FakePod() { breakpoints.fill(0xFFFFF); }

@@ -33,8 +33,8 @@ constexpr uint32_t kProgramWords = 0x10000;
 
 // The pod tables, as byte addresses.
 // The top-of-stack registers and the stack pointer; the table latch.
-constexpr uint32_t kTosU = 21, kTosH = 22, kTosL = 23, kStackPointer = 24, kLatchHigh = 31,
-                   kLatchLow = 32;
+constexpr uint32_t kTosU = reg::TOSU, kTosH = reg::TOSH, kTosL = reg::TOSL,
+                   kStackPointer = reg::STKPTR, kLatchHigh = reg::TBLDH, kLatchLow = reg::TBLDL;
 constexpr uint32_t kBreakpoints = 0x1000, kHistory = 0x1030, kStepCount = 0x1060, kCycles = 0x1061,
                    kChipId = 0x1065, kPc = 0x106B, kVariant = 0x106E;
 
@@ -169,7 +169,7 @@ void TVirtualPod::writeByte(uint32_t a, uint8_t v, bool data) {
     uint8_t before[4];
     for (size_t i = 0; i < 4; ++i) before[i] = target_.ReadRegister(int(touched[i]));
     target_.WriteRegisterModel(int(a), v);
-    const int level = target_.ReadRegister(24) & 0x1F;
+    const int level = target_.ReadRegister(int(kStackPointer)) & 0x1F;
     // The top-of-stack registers show the level the stack pointer selects;
     // a write of the low top-of-stack byte stores the PC into that level.
     if (a == kTosL) target_.SetStackEntry(level, target_.GetPC());
@@ -240,7 +240,7 @@ bool TVirtualPod::stopsAt(uint32_t pc) const {
     for (uint32_t a : Breakpoints())
       if (a == pc) return true;
   }
-  return (control_ & 0x80) && (target_.ReadRegister(24) & 0x80);
+  return (control_ & 0x80) && (target_.ReadRegister(int(kStackPointer)) & 0x80);
 }
 
 // A step runs whole instructions until the step counter (the cycle counter's
