@@ -1255,25 +1255,10 @@ bool FindChipIndexById(uint32_t id, uint16_t& index) {
   index = 0;
   const TChipListFile list = ReadChipListFile();
   if (list.State != TFileRead::Done) return false;
-  const std::vector<TChipListEntry>& entries = list.Entries;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-      std::vector<std::string> lines;
-    if (!ReadIncludeLines(entries[i].FileName, lines)) return false;
-    bool afterId = false;
-    int32_t code = 0;
-    bool haveCode = false;
-    for (const auto& line : lines) {
-      const TLineRecord r = SplitChipLine(line);
-      const std::string f4 = GetField(r, OperandField(1));
-      if (f4.empty()) continue;
-      if (afterId) {
-        ParseNumber(f4, code);
-        haveCode = true;
-        break;
-      }
-      if (f4 == "#ID") afterId = true;
-    }
-    if (haveCode && static_cast<uint32_t>(code) == id) {
+  for (std::size_t i = 0; i < list.Entries.size(); ++i) {
+    TChipSummary summary;
+    if (!ReadChipSummary(list.Entries[i].FileName, summary)) return false;
+    if (summary.ChipId == id) {
       index = static_cast<uint16_t>(i);
       return true;
     }

@@ -42,7 +42,8 @@ void ApplyChipRulesToOptions();
 bool ChipHasWdtVector();
 
 // TOption.FindChipIndexById: list position of the first chip whose description
-// file gives the identification code id.
+// file gives the identification code id (its summary's ChipId, below); false
+// at the first chip of the list whose file is not there.
 bool FindChipIndexById(uint32_t id, uint16_t& index);
 
 // TOption.IsPseudo: directive word to code, 255 for anything else.
@@ -79,12 +80,13 @@ void CutLIPara(TLineRecord& record);
 }  // namespace kyvor
 
 namespace kyvor {
-// What the programmer layout's chip table shows of one chip file: the first
-// data line after "#PRODUCT" (name), after "#ID" (code) and after "#ROM" (word
-// count as the loader takes it: below 256, negative included, means 4096, more
-// than 32768 is 32768), and whether the first after "#DEVICE" is 3 (the
-// chip's short information layout, DeviceKind3). False when the file is not
-// in the include folder.
+// What one chip file says of its chip without loading it, for the chip
+// lookup by id and the programmer layout's chip table: the first data line
+// after "#PRODUCT" (name), after "#ID" (code, 16 bits as the loader keeps it)
+// and after "#ROM" (word count as the loader takes it: below 256, negative
+// included, means 4096, more than 32768 is 32768), and whether the first
+// after "#DEVICE" is 3 (the chip's short information layout, DeviceKind3).
+// False when the file is not in the include folder.
 struct TChipSummary {
   std::string ProductName;
   uint16_t ChipId = 0;

@@ -6,6 +6,7 @@
 
 #include "base/outputfile.h"
 #include "chip/chipconfig.h"
+#include "chip/chiploader.h"
 #include "engine/infoblock.h"
 #include "engine/ky_up.h"
 
@@ -22,6 +23,10 @@ TImageShape ImageShapeOf(uint32_t romWords, bool shortLayout) {
 
 TImageShape ImageShape(const TChipConfig& chip) {
   return ImageShapeOf(chip.ChipRomWords, chip.DeviceKind3 == 1);
+}
+
+TImageShape ImageShape(const TChipSummary& chip) {
+  return ImageShapeOf(chip.RomWords, chip.ShortLayout);
 }
 
 uint32_t ImageProgramBytes() { return ImageShape(Chip()).ProgramBytes; }

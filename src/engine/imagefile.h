@@ -11,6 +11,7 @@
 namespace kyvor {
 
 struct TChipConfig;
+struct TChipSummary;
 class TKy_UP;
 
 // The shape of a chip's image file: how long it is and where the build
@@ -29,6 +30,8 @@ struct TImageShape {
 TImageShape ImageShapeOf(uint32_t romWords, bool shortLayout);
 // The image of the chip loaded.
 TImageShape ImageShape(const TChipConfig& chip);
+// The image of a chip of the list, as its file says.
+TImageShape ImageShape(const TChipSummary& chip);
 
 // ProgramMemoryPages() x 512: the program words' bytes.
 uint32_t ImageProgramBytes();

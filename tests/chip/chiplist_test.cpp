@@ -189,6 +189,23 @@ TEST_F(ChipListTest, FindChipIndexByIdReturnsTheFirstOfTwoEqualCodes) {
   EXPECT_EQ(index, 1);
 }
 
+// A chip's id is the one its summary reads, which is the id the loader gives
+// the chip: the first number of an "#ID" section (not a directive right after
+// it), kept to 16 bits.
+TEST_F(ChipListTest, FindChipIndexByIdFindsTheIdTheChipIsLoadedWith) {
+  ScratchFolder folder;
+  folder.writeInclude("KySel.INC", {"V1.0", "A.INC  A  X", "B.INC  B  X"});
+  folder.writeInclude("A.INC", {"#ID", "#PRODUCT", "A", "#ID", "10030H"});
+  folder.writeInclude("B.INC", {"#ID", "30H"});
+  ReadChipList(folder.program());
+  uint16_t index = 7;
+  ASSERT_TRUE(FindChipIndexById(0x30, index));
+  EXPECT_EQ(index, 0);
+  Chip().ChipIndex = index;
+  ASSERT_EQ(GetSELUP(), 1);
+  EXPECT_EQ(Chip().ChipId, 0x30);
+}
+
 TEST_F(ChipListTest, MissingDescriptionFileStopsTheSearch) {
   ScratchFolder folder;
   std::vector<std::string> list = {"V1.0"};

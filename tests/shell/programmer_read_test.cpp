@@ -31,13 +31,13 @@ class ProgrammerRead : public ProgrammerSession {
 };
 
 TEST_F(ProgrammerRead, TheChipTableHasEveryChipOfTheListWithItsIdAndSize) {
-  const std::vector<TChipTableEntry> table = ReadChipTable();
+  const std::vector<TChipSummary> table = ReadChipTable();
   ASSERT_EQ(table.size(), 7u);
-  EXPECT_EQ(table[0].Name, "KY08A16");
-  EXPECT_EQ(table[0].Id, 0x0A16);
+  EXPECT_EQ(table[0].ProductName, "KY08A16");
+  EXPECT_EQ(table[0].ChipId, 0x0A16);
   EXPECT_EQ(table[0].RomWords, 16384u);
-  EXPECT_EQ(table[3].Name, "QR08B2");
-  EXPECT_EQ(table[3].Id, 0x0B02);
+  EXPECT_EQ(table[3].ProductName, "QR08B2");
+  EXPECT_EQ(table[3].ChipId, 0x0B02);
   EXPECT_EQ(table[3].RomWords, 4096u);
 }
 

@@ -101,13 +101,12 @@ std::array<uint8_t, 52> CalibrationFromOptions(TCalibrationUse use) {
   return CalibrationBlock(Chip(), o, use);
 }
 
-std::vector<TChipTableEntry> ReadChipTable() {
-  std::vector<TChipTableEntry> table;
+std::vector<TChipSummary> ReadChipTable() {
+  std::vector<TChipSummary> table;
   for (const TChipListEntry& e : ReadChipListEntries()) {
     if (int(table.size()) >= kChipTableCapacity) break;
     TChipSummary s;
-    if (!ReadChipSummary(e.FileName, s)) continue;
-    table.push_back({s.ProductName, s.ChipId, s.RomWords, s.ShortLayout});
+    if (ReadChipSummary(e.FileName, s)) table.push_back(s);
   }
   return table;
 }
@@ -524,7 +523,7 @@ void TKyProgrammer::autoSteps(const std::string& label) {
 void TKyProgrammer::Read() {
   if (busy_ || !main_.forms_.up) return;
   TRun run(*this);
-  const std::vector<TChipTableEntry> table = ReadChipTable();
+  const std::vector<TChipSummary> table = ReadChipTable();
   if (TKy_Hex* h = hex()) h->PrepareDump(MainRows() + (ShortLayout() ? 3 : 5));
   if (err()) err()->ClearErrors();
   if (!takePod()) return;
@@ -539,13 +538,13 @@ void TKyProgrammer::Read() {
     sawPod(id == Chip().ChipId ? TPodSeen::Body : TPodSeen::NoBody);
     if (!(status & kNotProtected)) line("", "Code had been protected !!");
     const auto entry = std::find_if(table.begin(), table.end(),
-                                    [id](const TChipTableEntry& e) { return e.Id == id; });
+                                    [id](const TChipSummary& e) { return e.ChipId == id; });
     if (entry == table.end()) {
       // A chip of no known kind: nothing more is read.
       line("", "Chip Not Ready !! ");
       Dialogs().messageBox("Chip Not Ready !!", "Error", MsgIcon::Error, MbCancel);
     } else {
-      line("", "OTP Chip is " + entry->Name);
+      line("", "OTP Chip is " + entry->ProductName);
       readChip(*entry, status);
     }
   }
@@ -558,7 +557,7 @@ void TKyProgrammer::Read() {
   main_.ShowView(ViewHex, 1);
 }
 
-void TKyProgrammer::readChip(const TChipTableEntry& entry, uint16_t status) {
+void TKyProgrammer::readChip(const TChipSummary& entry, uint16_t status) {
   TKy_UP& u = up();
   TKy_Hex* h = hex();
   const TGauge gauge = u.EEBar();
@@ -678,7 +677,7 @@ TWriterDownloadResult TKyProgrammer::downloadFile(const std::string& path) {
 // carries is refused. A file of another length is taken only as the whole
 // image of the chip its id names.
 std::optional<TImageShape> TKyProgrammer::imageFileFits(const std::string& path,
-                                                        const std::vector<TChipTableEntry>& table) {
+                                                        const std::vector<TChipSummary>& table) {
   const auto refuse = [](auto text) -> std::optional<TImageShape> {
     Dialogs().messageBox(LangTextUtf8(text), "Error", MsgIcon::Error, MbCancel);
     return std::nullopt;
@@ -687,12 +686,13 @@ std::optional<TImageShape> TKyProgrammer::imageFileFits(const std::string& path,
   if (const std::optional<uint16_t> id = ReadImageChipId(path, selected)) {
     if (NamesNoChip(*id) || *id == Chip().ChipId) return selected;
     const auto named = std::find_if(table.begin(), table.end(),
-                                    [&](const TChipTableEntry& e) { return e.Id == *id; });
+                                    [&](const TChipSummary& e) { return e.ChipId == *id; });
     if (named == table.end()) return refuse(lt::ChipIdNotFound);
-    return named->Shape() == selected ? selected : refuse(lt::ChipMismatch);
+    return ImageShape(*named) == selected ? selected : refuse(lt::ChipMismatch);
   }
-  for (const TChipTableEntry& e : table)
-    if (!NamesNoChip(e.Id) && ReadImageChipId(path, e.Shape()) == e.Id) return e.Shape();
+  for (const TChipSummary& e : table)
+    if (!NamesNoChip(e.ChipId) && ReadImageChipId(path, ImageShape(e)) == e.ChipId)
+      return ImageShape(e);
   return refuse(lt::DownloadLengthError);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "chip/chiploader.h"
 #include "engine/calibration.h"
 #include "engine/imagefile.h"
 #include "engine/writer_access.h"
@@ -24,19 +25,10 @@ class TKy_UP;
 class TKy_ERR;
 class TKy_Hex;
 
-// One chip of the chip list, as Read and DownLoad look a chip's id up: the
-// first data lines after "#PRODUCT", "#ID", "#ROM" and "#DEVICE" of its
-// description file.
-struct TChipTableEntry {
-  std::string Name;
-  uint16_t Id = 0;
-  uint32_t RomWords = 0;
-  bool ShortLayout = false;
-  TImageShape Shape() const { return ImageShapeOf(RomWords, ShortLayout); }
-};
 inline constexpr int kChipTableCapacity = 1025;
-// Every chip of the list whose description file exists, in list order.
-std::vector<TChipTableEntry> ReadChipTable();
+// Every chip of the list whose description file exists, in list order, as
+// Read and DownLoad look a chip's id up.
+std::vector<TChipSummary> ReadChipTable();
 
 // A file of the program folder (the information-block templates); empty
 // when it is missing.
@@ -114,10 +106,10 @@ class TKyProgrammer {
   void programVerifyProtect(const std::string& label, uint32_t sbmWords);
   TWriterDownload download(const std::string& path) const;
   std::optional<TImageShape> imageFileFits(const std::string& path,
-                                           const std::vector<TChipTableEntry>& table);
+                                           const std::vector<TChipSummary>& table);
   TWriterDownloadResult downloadFile(const std::string& path);
   void dumpProgram(int firstRow);
-  void readChip(const TChipTableEntry& entry, uint16_t status);
+  void readChip(const TChipSummary& entry, uint16_t status);
   bool readFlashImage();
   void buildCalibrationBlock();
   void downloadBuild();
