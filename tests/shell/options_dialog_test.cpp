@@ -149,6 +149,17 @@ TEST_F(OptionsDialog, CreationListsTheChipsChecksAcmOneVoltAndFillsTheCalibratio
 }
 
 TEST_F(OptionsDialog, TheInterfaceListSetsTheAddressFromItsFirstThreeCharacters) {
+  // The list, and the window title naming the interface chosen by its entry.
+  const char* const entries[] = {"(none)", "378h (LPT1)", "3BCh", "278h", "USB"};
+  ASSERT_EQ(ctl<QComboBox>("SelLPT")->count(), int(std::size(entries)));
+  for (int i = 0; i < int(std::size(entries)); ++i) {
+    EXPECT_EQ(ctl<QComboBox>("SelLPT")->itemText(i), entries[i]);
+    choose("SelLPT", i);
+    prog->Main().RebuildMainTitle();
+    EXPECT_TRUE(
+        prog->Main().windowTitle().contains(QString("ICE Inteface = ") + entries[i] + "   "))
+        << prog->Main().windowTitle().toStdString();
+  }
   choose("SelLPT", 2);
   EXPECT_EQ(Modes().LptPortAddress, 0x3BC);
   EXPECT_EQ(Modes().IceInterfaceIndex, 2);

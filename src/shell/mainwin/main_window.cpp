@@ -50,14 +50,6 @@ TShellState g_shell;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// The interface list of the options dialog, by IceInterfaceIndex.
-const char* const kInterfaceNames[] = {"(none)", "378h (LPT1)", "3BCh", "278h", "USB"};
-
-std::string InterfaceName(int i) {
-  if (i < 0 || i > 4) return std::string();
-  return kInterfaceNames[i];
-}
-
 std::string ChipListEntry(int i) {
   const auto& items = Chip().ChipListItems;
   if (i < 0 || i >= static_cast<int>(items.size())) return std::string();
@@ -350,7 +342,7 @@ std::string TKYMAIN::editModeTitle() const {
   TMainTitleParts parts;
   parts.ChipListHeader = Ky_Lang().DisplayText(c.ChipListHeader);
   parts.ChipName = Ky_Lang().DisplayText(ChipListEntry(c.ChipIndex));
-  parts.InterfaceName = InterfaceName(Modes().IceInterfaceIndex);
+  parts.InterfaceName = IceInterfaceName(Modes().IceInterfaceIndex);
   parts.ProjectName = Shell().ProjectFileName;
   parts.EngineerMode = Options().EngineerMode != 0;
   return MainWindowTitle(parts);
@@ -369,7 +361,7 @@ std::string TKYMAIN::debugModeTitle() const {
     t += Action(I::MM_Emulator)->text().toStdString() + "        Chip = Kyvor - ";
   }
   return t + ChipListEntry(c.ChipIndex) + "     ICE Inteface = " +
-         InterfaceName(Modes().IceInterfaceIndex) + "   Project = " + Shell().ProjectFileName;
+         IceInterfaceName(Modes().IceInterfaceIndex) + "   Project = " + Shell().ProjectFileName;
 }
 
 void TKYMAIN::SetDebugMode(int mode) {

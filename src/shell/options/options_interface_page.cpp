@@ -25,9 +25,6 @@ using namespace optionpage;
 
 namespace {
 
-// The interface list, by IceInterfaceIndex.
-const char* const kInterfaces[] = {"(none)", "378h (LPT1)", "3BCh", "278h", "USB"};
-
 // The ROM-emulation choice by RomEmulationType; the second only in engineer
 // mode.
 const char* const kRomChoices[] = {"RAM 62256", "EEPROM 28C256"};
@@ -64,7 +61,7 @@ QGroupBox* TOption::buildHardwareGroup(QWidget* page) {
   selIoLpt_->setObjectName("SelIOLPT");
   selLpt_ = new QComboBox(groupBox1_);
   selLpt_->setObjectName("SelLPT");
-  for (const char* i : kInterfaces) selLpt_->addItem(i);
+  for (const char* i : kIceInterfaceNames) selLpt_->addItem(i);
   g1->addWidget(label2_, 0, 0);
   g1->addWidget(cbSeluP_, 0, 1);
   g1->addWidget(langLabel_, 1, 0);
