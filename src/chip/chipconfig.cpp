@@ -3,9 +3,7 @@
 #include <memory>
 
 #include "base/containers.h"
-#include "base/dialogs.h"
 #include "base/lang.h"
-#include "base/modes.h"
 #include "base/numbers.h"
 
 namespace kyvor {
@@ -61,12 +59,6 @@ uint16_t DataMemorySize() {
 }
 
 uint16_t MaxHardwareBreakpoints() { return 15; }
-
-bool CheckIceInterface() {
-  if (!NoPodInterfaceChosen()) return true;
-  Dialogs().messageBox(LangTextUtf8(lt::PleaseSetLptAddress), "", MsgIcon::Error, MbOk);
-  return false;
-}
 
 int TChipLoadListener::languageIndex() const { return LangState().LanguageIndex; }
 

@@ -254,11 +254,6 @@ int LastProgramAddress();       // ProgramMemoryPages() * 256 - 1
 uint16_t DataMemorySize();      // 256 + 256 per RAM bank 1..15 with Start < End
 uint16_t MaxHardwareBreakpoints();  // 15
 
-// True when a pod interface is chosen (IceInterfaceIndex not 0) or the
-// podless mode is on; otherwise shows "Please set address of LPT!" in the
-// current language in an error box with OK and gives false.
-bool CheckIceInterface();
-
 // ---------------------------------------------------------------------------
 // Effects of loading on windows and on the pod
 // ---------------------------------------------------------------------------

@@ -274,6 +274,12 @@ std::string TPodProtocol::InterfaceProblem() {
   return parallel() ? parallel_.OpenProblem() : std::string();
 }
 
+bool TPodProtocol::CheckIceInterface() {
+  if (!NoPodInterfaceChosen()) return true;
+  Dialogs().messageBox(LangTextUtf8(lt::PleaseSetLptAddress), "", MsgIcon::Error, MbOk);
+  return false;
+}
+
 std::string TPodProtocol::LastProblem() {
   const std::string why = InterfaceProblem();
   return why.empty() ? problem_ : why;

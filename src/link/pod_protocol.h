@@ -154,6 +154,10 @@ class TPodProtocol final : public TPodAccess, public TWriterAccess {
   // port that is not open (not there, or not open to the user); empty when
   // nothing does.
   std::string InterfaceProblem();
+  // The check before a pod command: true when a pod interface is chosen or
+  // the pod is left out on purpose (PodlessMode); otherwise "Please set
+  // address of LPT!" in an error box with OK, and false.
+  bool CheckIceInterface();
 
   // --- the link ---------------------------------------------------------------
   uint8_t PodUsbOpen();  // 0 pod open and answering, 255 none

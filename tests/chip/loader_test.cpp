@@ -8,7 +8,6 @@
 #include <random>
 
 #include "base/linerecord.h"
-#include "base/modes.h"
 #include "base/options.h"
 #include "support/chip_folder.h"
 #include "support/scripted_dialogs.h"
@@ -674,24 +673,6 @@ TEST(MemorySizeTest, ProgramPagesAndDataSize) {
   EXPECT_EQ(MaxHardwareBreakpoints(), 15);
   ResetChipConfig();
   EXPECT_EQ(DataMemorySize(), 256);
-}
-
-TEST(CheckIceInterfaceTest, AsksForAnInterface) {
-  ResetModes();
-  test::ScriptedDialogs dialogs;
-  Modes().IceInterfaceIndex = 0;
-  Modes().PodlessMode = 0;
-  EXPECT_FALSE(CheckIceInterface());
-  ASSERT_EQ(dialogs.messages().size(), 1u);
-  EXPECT_EQ(dialogs.messages()[0].text, "Please set address of LPT!");
-  EXPECT_EQ(dialogs.messages()[0].icon, MsgIcon::Error);
-  Modes().PodlessMode = 1;
-  EXPECT_TRUE(CheckIceInterface());
-  Modes().PodlessMode = 0;
-  Modes().IceInterfaceIndex = 4;
-  EXPECT_TRUE(CheckIceInterface());
-  EXPECT_EQ(dialogs.messages().size(), 1u);
-  ResetModes();
 }
 
 }  // namespace

@@ -267,6 +267,27 @@ TEST_F(ParallelPodTest, TheChosenInterfaceIsTakenUpOrSaysWhyNot) {
   EXPECT_EQ(link().InterfaceProblem(), "");
 }
 
+// The check before a pod command asks for an interface exactly when the
+// interface's problem is that none is chosen: not with the pod left out on
+// purpose, nor with a port or USB chosen.
+TEST_F(ParallelPodTest, CheckIceInterfaceAsksForAnInterface) {
+  Modes().IceInterfaceIndex = 0;
+  EXPECT_FALSE(link().CheckIceInterface());
+  ASSERT_EQ(dialogs_.messages().size(), 1u);
+  EXPECT_EQ(dialogs_.messages()[0].text, "Please set address of LPT!");
+  EXPECT_EQ(dialogs_.messages()[0].icon, MsgIcon::Error);
+  EXPECT_EQ(link().InterfaceProblem().rfind("No pod interface is chosen", 0), 0u);
+  Modes().PodlessMode = 1;
+  EXPECT_TRUE(link().CheckIceInterface());
+  EXPECT_EQ(link().InterfaceProblem(), "");
+  Modes().PodlessMode = 0;
+  for (int chosen : {1, 4}) {
+    Modes().IceInterfaceIndex = chosen;
+    EXPECT_TRUE(link().CheckIceInterface()) << chosen;
+  }
+  EXPECT_EQ(dialogs_.messages().size(), 1u);
+}
+
 TEST_F(ParallelPodTest, TheGateSendsNothingOverUsb) {
   open();  // a USB pod is there too
   Modes().IceInterfaceIndex = 1;

@@ -147,7 +147,7 @@ bool TKYMAIN::podRoad(uint32_t infoAddress, bool withSbm) {
   DelayMilliseconds(100);
   pod.PodInitSpecialRegisters();
   DelayMilliseconds(100);
-  if (!CheckIceInterface()) return false;
+  if (!pod.CheckIceInterface()) return false;
   if (!up->RestartIfOutOfRange(c.DeviceKind3 == 0 ? 0x1400 : 0x2000)) {
     if (TKy_ERR* err = forms_.err()) {
       ShowView(ViewErr, 1);
@@ -222,7 +222,7 @@ void TKYMAIN::Timer1Timer() {
 }
 
 void TKYMAIN::SMenu_ICE_TestClick() {
-  if (!CheckIceInterface() || !forms_.up) return;
+  if (!ThePod().CheckIceInterface() || !forms_.up) return;
   uint32_t address = 0;
   const int result = forms_.up->IceSelfTest(true, address);
   if (result == selftest::ProgramMemory) {
