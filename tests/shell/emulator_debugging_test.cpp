@@ -131,6 +131,10 @@ TEST_F(EmulatorDebugging, F4LoadsThePodAndEntersDebugMode) {
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_TRUE(sent("F9 0C 01")) << "the pod taken for the host";
   EXPECT_TRUE(sent("A4 40 20 CB 00 00 02")) << "the chip id";
+  // The pod the panel found is not searched for again before its chip id.
+  const auto p = pod.HostPackets();
+  const auto chipId = std::find(p.begin(), p.end(), "A4 40 20 CB 00 00 02");
+  EXPECT_EQ(std::find(p.begin(), chipId, "F9 AC"), chipId);
   EXPECT_GT(count("A2 40"), 0) << "block downloads";
   // The program as the model holds it is in the pod's program memory.
   for (uint32_t a = 0; a < 16; ++a) EXPECT_EQ(pod.ProgramWord(a), up().GetOpcode(a)) << a;

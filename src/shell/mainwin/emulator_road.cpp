@@ -55,19 +55,21 @@ void TKYMAIN::podAccessFailed() {
   showConnectError();
 }
 
-bool TKYMAIN::podInterfaceReady() {
-  if (ThePod().AttachInterface()) return true;
-  podAccessFailed();
-  return false;
+bool TKYMAIN::podReached(TPodSearch search) {
+  bool reached = false;
+  if (UsbInterfaceChosen()) {
+    if (search == TPodSearch::Always || Modes().PodState != 0)
+      Modes().PodState = ThePod().PodUsbOpen();
+    reached = Modes().PodState != 255;
+  } else {
+    reached = ThePod().AttachInterface();
+  }
+  if (!reached) podAccessFailed();
+  return reached;
 }
 
 void TKYMAIN::PConnectClick() {
-  if (UsbInterfaceChosen()) {
-    Modes().PodState = ThePod().PodUsbOpen();
-    if (Modes().PodState == 255) return podAccessFailed();
-  } else if (!podInterfaceReady()) {
-    return;
-  }
+  if (!podReached(TPodSearch::Always)) return;
   if (!Options().PICE()) {
     // The programmer layout: the chip in the programmer's socket.
     uint16_t id = 0, status = 0;
@@ -91,15 +93,7 @@ void TKYMAIN::PConnectClick() {
 }
 
 bool TKYMAIN::connectPodForBuild() {
-  if (UsbInterfaceChosen()) {
-    if (Modes().PodState != 0) Modes().PodState = ThePod().PodUsbOpen();
-    if (Modes().PodState == 255) {
-      podAccessFailed();
-      return false;
-    }
-  } else if (!podInterfaceReady()) {
-    return false;
-  }
+  if (!podReached(TPodSearch::WhenNotOpen)) return false;
   if (!Options().PICE()) return true;
   uint16_t id = 0;
   const int result = ThePod().PodReadChipId(id);

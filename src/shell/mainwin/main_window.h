@@ -458,10 +458,13 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   // reason, the panel red.
   void podAccessFailed();
   void leaveDebugModeForALostPod();
-  // The chosen interface taken up; none, or a parallel port that does not
-  // open, is a failed access (false).
-  bool podInterfaceReady();
-  // Emulator builds: the pod opened over USB and its chip id checked.
+  // Over USB: whether a pod open already (PodState 0) is searched for again.
+  enum class TPodSearch { Always, WhenNotOpen };
+  // The pod behind the interface chosen: over USB the pod search's answer
+  // (PodState), otherwise the interface taken up. No pod, no interface or a
+  // parallel port that does not open is a failed access (false).
+  bool podReached(TPodSearch search);
+  // Emulator builds: the pod reached and its chip id checked.
   bool connectPodForBuild();
   // The pod display's first line showing `text` padded to 32 characters.
   void podDisplay(const std::string& text);
