@@ -164,9 +164,6 @@ TEST_F(StackWindow, EmulatorWritesThePodLevelWithFiveBits) {
   Modes().SimulatorMode = 0;
   pod.memory[24] = 0xC3;
   pod.pc = 0x0123;
-  pod.memory[21] = 0x00;
-  pod.memory[22] = 0x45;
-  pod.memory[23] = 0x67;
   up->WriteRegisterModel(24, 0x0A);
   stk->RefreshStack();
   type(9, "4567");
@@ -179,9 +176,8 @@ TEST_F(StackWindow, EmulatorWritesThePodLevelWithFiveBits) {
       "PodReadRegister 15",     "PodReadRegister 16",     "PodReadRegister 17",
       "PodWriteRegister 18=C3"};
   EXPECT_EQ(pod.calls, expected);
-  // The model takes the level as read back (this fake keeps the zero written
-  // to the low byte instead of storing its PC there).
-  EXPECT_EQ(up->GetStackEntry(9), 0x004500u);
+  EXPECT_EQ(pod.stack.at(8), 0x4567u) << "level 9 stored through the pod's PC";
+  EXPECT_EQ(up->GetStackEntry(9), 0x4567u) << "the model takes the level as read back";
   EXPECT_EQ(pod.pc, 0x0123u) << "the pod's PC is put back";
 }
 

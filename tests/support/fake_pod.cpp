@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/target_state.h"
+#include "support/pod_stack_rule.h"
 
 namespace kyvor::test {
 
@@ -36,11 +37,16 @@ bool FakePod::PodWriteRegister(uint32_t address, uint8_t value) {
   calls.push_back("PodWriteRegister " + Hex(address) + "=" + Hex(value));
   auto m = writeMask.find(address);
   memory[address] = m == writeMask.end() ? value : uint8_t(value & m->second);
-  // The top-of-stack registers show the level of `stack` that the stack
-  // pointer's five level bits select.
-  const size_t level = memory[kStackPointer] & 0x1F;
-  if (address == kStackPointer && level >= 1 && level <= stack.size())
-    for (uint32_t k = 0; k < 3; ++k) memory[kTosU + k] = uint8_t(stack[level - 1] >> (16 - 8 * k));
+  const TStackRegisterWrite w = StackRegisterWrite(address, memory[kStackPointer]);
+  if (w.StoresPc && w.Level >= 1) {
+    if (stack.size() < size_t(w.Level)) stack.resize(size_t(w.Level));
+    stack[size_t(w.Level) - 1] = pc;
+  }
+  if (w.ShowsLevel) {
+    const uint32_t shown =
+        w.Level >= 1 && size_t(w.Level) <= stack.size() ? stack[size_t(w.Level) - 1] : 0;
+    for (uint32_t k = 0; k < 3; ++k) memory[kTosU + k] = uint8_t(shown >> (16 - 8 * k));
+  }
   return true;
 }
 

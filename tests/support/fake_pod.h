@@ -52,8 +52,8 @@ class FakePod final : public TPodAccess {
   std::map<uint32_t, uint16_t> program;
   uint32_t pc = 0;
   uint16_t cyclesHigh = 0, cyclesLow = 0;
-  // Level 1 first; the top-of-stack registers 21..23 show a level when the
-  // stack pointer (24) is written with it.
+  // Level 1 first; the host reaches a level through the stack registers as
+  // support/pod_stack_rule.h says (a level the host stores grows the list).
   std::vector<uint32_t> stack;
   uint8_t control = 0x02;
   // Answers of PodIsHalted, taken in order; once they are used up, `halted`.

@@ -9,6 +9,7 @@
 #include "chip/chipconfig.h"
 #include "link/pod_command_set.h"
 #include "link/pod_protocol.h"
+#include "support/pod_stack_rule.h"
 
 namespace kyvor::test {
 
@@ -169,11 +170,9 @@ void TVirtualPod::writeByte(uint32_t a, uint8_t v, bool data) {
     uint8_t before[4];
     for (size_t i = 0; i < 4; ++i) before[i] = target_.ReadRegister(int(touched[i]));
     target_.WriteRegisterModel(int(a), v);
-    const int level = target_.ReadRegister(int(kStackPointer)) & 0x1F;
-    // The top-of-stack registers show the level the stack pointer selects;
-    // a write of the low top-of-stack byte stores the PC into that level.
-    if (a == kTosL) target_.SetStackEntry(level, target_.GetPC());
-    if (a == kTosL || a == kStackPointer) target_.WriteTopOfStack(target_.GetStackEntry(level));
+    const TStackRegisterWrite w = StackRegisterWrite(a, target_.ReadRegister(int(kStackPointer)));
+    if (w.StoresPc) target_.SetStackEntry(w.Level, target_.GetPC());
+    if (w.ShowsLevel) target_.WriteTopOfStack(target_.GetStackEntry(w.Level));
     for (size_t i = 0; i < 4; ++i) noteHostChange(touched[i], before[i]);
     return;
   }
