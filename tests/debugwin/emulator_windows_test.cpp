@@ -50,16 +50,21 @@ class EmulatorWindows : public test::DebugTargetTest {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(g, &enter);
   }
+  // The RAM window showing the model, redrawn after each write, and C7
+  // typed at address 0x84.
+  void showRamAndTypeC7At84(TKy_RAM& ram) {
+    ram.AttachModel(up.get());
+    onWrite = [&ram](int) { ram.RefreshRamView(false); };
+    ram.show();
+    type(ram.Grid(), ram.GridModel()->index(9, 5), "C7");
+  }
   test::FakeClock clock;
   std::unique_ptr<test::TVirtualPodRig> rig;
 };
 
 TEST_F(EmulatorWindows, RamEditReachesThePodsTarget) {
   TKy_RAM ram;
-  ram.AttachModel(up.get());
-  onWrite = [&](int) { ram.RefreshRamView(false); };
-  ram.show();
-  type(ram.Grid(), ram.GridModel()->index(9, 5), "C7");  // address 0x84
+  showRamAndTypeC7At84(ram);
   EXPECT_EQ(rig->Pod.Target().ReadRegister(0x84), 0xC7);
   EXPECT_EQ(up->ReadRegister(0x84), 0xC7) << "the byte read back from the pod";
   EXPECT_EQ(ram.GridModel()->Text(9, 5), "C7");
@@ -73,10 +78,7 @@ TEST_F(EmulatorWindows, RamEditReachesThePodsTarget) {
 // model keeps it, and the change log gets nothing to turn into code.
 TEST_F(EmulatorWindows, ARamEditTheLostPodNeverGotIsNeitherShownNorRecorded) {
   TKy_RAM ram;
-  ram.AttachModel(up.get());
-  onWrite = [&](int) { ram.RefreshRamView(false); };
-  ram.show();
-  type(ram.Grid(), ram.GridModel()->index(9, 5), "C7");  // address 0x84
+  showRamAndTypeC7At84(ram);
   ASSERT_EQ(up->RegRecord.Count(), 1);
   rig->Pod.Faults.Unplugged = true;
   type(ram.Grid(), ram.GridModel()->index(10, 6), "AB");  // address 0x95

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,18 @@ class EmulatorDebugging : public ::testing::Test {
     press(Qt::Key_F4);
     ASSERT_EQ(Modes().DebugMode, 1) << (dialogs.messages().empty() ? std::string()
                                                                  : dialogs.messages()[0].text);
+  }
+  // The connection panel's text while the connect error is open, as
+  // `action` brings it up (empty when it does not).
+  std::string panelWhileTheConnectErrorIsOpen(const std::function<void()>& action) {
+    std::string panel;
+    dialogs.onMessage([&](const test::AskedMessage& m) {
+      if (m.text.rfind(kConnectError, 0) == 0) panel = main().ConnectText();
+      return MsgResult::Cancel;
+    });
+    action();
+    dialogs.onMessage(nullptr);
+    return panel;
   }
   TSnapshot model() {
     TSnapshot s;
@@ -269,14 +282,8 @@ TEST_F(EmulatorDebugging, UnpluggedDuringARunTheWatchdogEndsDebugMode) {
   ASSERT_TRUE(waitRunStopped()) << "the poll fails and the run ends";
   EXPECT_EQ(Modes().PodState, 255);
   EXPECT_EQ(Modes().DebugMode, 1) << "until the watchdog's next tick";
-  std::string panelWhileTheBoxIsOpen;
-  dialogs.onMessage([&](const test::AskedMessage&) {
-    panelWhileTheBoxIsOpen = main().ConnectText();
-    return MsgResult::Cancel;
-  });
-  main().Timer1Timer();
-  dialogs.onMessage(nullptr);
-  EXPECT_EQ(panelWhileTheBoxIsOpen, "ICE not Connect") << "red before the box speaks";
+  EXPECT_EQ(panelWhileTheConnectErrorIsOpen([this] { main().Timer1Timer(); }), "ICE not Connect")
+      << "red before the box speaks";
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_EQ(dialogs.messages()[0].text.rfind(kConnectError, 0), 0u) << dialogs.messages()[0].text;
   EXPECT_EQ(dialogs.messages()[0].icon, MsgIcon::Error);
@@ -333,17 +340,11 @@ TEST_F(EmulatorDebugging, APodLostAtDebugEntryClosesTheLink) {
   const int start = pod.HostPacketCount();
   pod.Faults.SilentFromPacket = start + int(first.size());
   dialogs.clear();
-  std::string panelWhileTheBoxIsOpen;
-  dialogs.onMessage([&](const test::AskedMessage& m) {
-    if (m.text.rfind(kConnectError, 0) == 0) panelWhileTheBoxIsOpen = main().ConnectText();
-    return MsgResult::Cancel;
-  });
-  press(Qt::Key_F4);
-  dialogs.onMessage(nullptr);
+  EXPECT_EQ(panelWhileTheConnectErrorIsOpen([this] { press(Qt::Key_F4); }), "ICE not Connect")
+      << "red before the box speaks";
   EXPECT_EQ(Modes().DebugMode, 0);
   ASSERT_FALSE(dialogs.messages().empty());
   EXPECT_EQ(dialogs.messages().back().text.rfind(kConnectError, 0), 0u);
-  EXPECT_EQ(panelWhileTheBoxIsOpen, "ICE not Connect") << "red before the box speaks";
   EXPECT_EQ(Modes().PodState, 255);
   EXPECT_EQ(ThePod().PodLink.IsOpen, 0);
   EXPECT_FALSE(main().WatchdogRunning());
