@@ -40,6 +40,8 @@ void StoreMainFileName(const std::string& path);
 // The derived name; empty when no main file is stored or the kind has no suffix.
 void OutputFileName(TOutputFileKind kind, std::string& name);
 std::string OutputFileName(TOutputFileKind kind);
+// The same for `main` in place of the stored main file.
+std::string OutputFileNameOf(const std::string& main, TOutputFileKind kind);
 // The folder of the main file with its trailing separator. False (folder
 // untouched) when no main file is stored or its only separator is the first
 // character. Both '/' and '\' count as separators.

@@ -53,8 +53,8 @@ struct TOptionTrail;
 //   DownLoad and by the configuration reader; shown by TKYMAIN::ShowChecksum.
 // - The watch file: the main file's ".pro", or the open project's
 //   WatchListFileName, which the project commands set with ProjectFileName;
-//   given by WatchFileName() (debugwin/watchdata.h); the watch window alone
-//   reads and writes the file.
+//   given by WatchFileName() (debugwin/watchdata.h), for MainFileName by
+//   watchListInUse(); the watch window alone reads and writes the file.
 // - DebugViewShown, the views to re-show: set by recordShownViews() whenever
 //   debug mode is left and by the configuration reader; given by
 //   TKYMAIN::ViewsToReshow() (while debugging, the views showing now) to
@@ -478,6 +478,7 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   void installDebugCallbacks();
   void installSourceEvents();
   void installRecordEvents();
+  std::string watchListInUse() const;
   void saveProjectWatches(const std::string& from);
   // Closing with a project open: false when the user cancels the close.
   bool offerProjectSave();

@@ -144,13 +144,17 @@ void TKYMAIN::SMenu_SaveProjectClick() {
     return;
   }
   if (!saveUnnamedPagesForProject()) return;
-  const std::string watches = WatchFileName();  // the watch list the project takes
+  const std::string watches = watchListInUse();  // the watch list the project takes
   SetProject(name);
   WriteConfigFile(name);
   saveProjectWatches(watches);
   Ky_Lang().SetLanguage(LangState().LanguageIndex);
   SetDebugMode(Modes().DebugMode);
 }
+
+// The watch list the user sees: that of the open project, else that of the
+// main file (whatever the output names follow since the last build).
+std::string TKYMAIN::watchListInUse() const { return WatchFileName(Shell().MainFileName); }
 
 // The watch list of the watch file in use until now goes to the project's,
 // which the watch window writes from then on when its tables are that list.
@@ -181,7 +185,7 @@ bool TKYMAIN::offerProjectSave() {
   if (answer != MsgResult::Yes) return true;
   if (!saveUnnamedPagesForProject()) return false;
   WriteConfigFile(project);
-  saveProjectWatches(WatchFileName());
+  saveProjectWatches(watchListInUse());
   return true;
 }
 
