@@ -383,16 +383,9 @@ TEST_F(DebugViewsSession, SavingAProjectJustOpenedKeepsTheWatchesOfItsFile) {
   const std::string p1 = dir.filePath("p1.prj").toStdString();
   const std::string p1Watches = dir.filePath("p1.pro").toStdString();
   const std::string watches = "0 COUNT A \r\n0 TICKS A \r\n";
-  ASSERT_TRUE(main().WriteConfigFile(p1));
-  test::WriteFileBytes(p1Watches, watches);
   main().SMenu_EditModeClick();
   ASSERT_EQ(view<TKy_WATCH>(ViewWatch)->Table().WatchIndex("COUNT"), -1);
-  dialogs.answerFile(p1);
-  main().SMenu_OpenProjectClick();
-  ASSERT_EQ(Shell().ProjectFileName, p1);
-  dialogs.answerFile(p1);
-  main().SMenu_SaveProjectClick();
-  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(test::OpenAndSaveProject(main(), dialogs, p1, watches, p1));
   EXPECT_EQ(test::ReadFileBytes(p1Watches), watches);
   const std::string p2 = dir.filePath("p2.prj").toStdString();
   dialogs.answerFile(p2);
