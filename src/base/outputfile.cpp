@@ -97,4 +97,14 @@ bool FileExists(const std::string& path) {
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
+std::string FolderPrefix(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string ParentFolder(const std::string& path) {
+  const std::string prefix = FolderPrefix(path);
+  return prefix.empty() ? prefix : prefix.substr(0, prefix.size() - 1);
+}
+
 }  // namespace kyvor

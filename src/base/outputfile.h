@@ -51,6 +51,13 @@ bool MainFileDir(std::string& folder);
 // empty path.
 bool FileExists(const std::string& path);
 
+// The folder of a file's path, '/' and '\' both counting as separators, as
+// the folder that holds the file ("/a/b" for "/a/b/c.asm") and as the part
+// before the file name, separator included ("/a/b/"); both empty for a bare
+// file name.
+std::string ParentFolder(const std::string& path);
+std::string FolderPrefix(const std::string& path);
+
 // A file dialog's default extension: `name` with `extension` (".asm", ".cfg")
 // appended when its file-name part has no '.'.
 std::string WithDefaultExtension(const std::string& name, const std::string& extension);

@@ -114,8 +114,15 @@ void TKYMAIN::SMenu_OpenProjectClick() {
     if (!SaveModifiedFiles(std::string(), 0)) return;
     if (forms_.editor) forms_.editor->CloseAllPages();
     SetNoFileState(1);
+    // The files the project names are taken from beside it when they are not
+    // at their stored paths; those found nowhere are named below.
     std::vector<std::string> lost;
-    ReadConfigFile(*path, &lost);
+    TConfigRead read;
+    if (readConfig(*path, read)) {
+      if (read.Parse.VersionMatched)
+        lost = FindProjectFiles(read.Data, read.Parse, ParentFolder(*path));
+      applyConfig(read);
+    }
     if (forms_.editor && forms_.editor->PageCount() > 0) {
       ShowView(ViewEdit, 1);
       SetNoFileState(0);
