@@ -37,15 +37,13 @@ void ResetOutputFileState() { g_outputState = TOutputFileState{}; }
 void StoreMainFileName(const std::string& path) { g_outputState.OutputMainFile = path; }
 
 void OutputFileName(TOutputFileKind kind, std::string& name) {
-  const std::string& main = g_outputState.OutputMainFile;
-  name.clear();
-  if (main.empty()) return;
-  if (kind == 0) {
-    name = main;
-    return;
-  }
+  name = OutputFileNameOf(g_outputState.OutputMainFile, kind);
+}
+
+std::string OutputFileNameOf(const std::string& main, TOutputFileKind kind) {
+  if (main.empty() || kind == 0) return main;
   const char* suffix = SuffixOfKind(kind);
-  if (!suffix) return;
+  if (!suffix) return std::string();
   // A "." among the last four characters (the first one found) cuts the
   // extension; a dot further left belongs to a longer name, and a dot before
   // the last separator belongs to a folder name.
@@ -60,7 +58,7 @@ void OutputFileName(TOutputFileKind kind, std::string& name) {
       break;
     }
   }
-  name = main.substr(0, cut) + suffix;
+  return main.substr(0, cut) + suffix;
 }
 
 std::string OutputFileName(TOutputFileKind kind) {
@@ -97,6 +95,16 @@ std::string WithDefaultExtension(const std::string& name, const std::string& ext
 bool FileExists(const std::string& path) {
   std::error_code ec;
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+std::string FolderPrefix(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string ParentFolder(const std::string& path) {
+  const std::string prefix = FolderPrefix(path);
+  return prefix.empty() ? prefix : prefix.substr(0, prefix.size() - 1);
 }
 
 }  // namespace kyvor

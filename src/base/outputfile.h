@@ -40,6 +40,8 @@ void StoreMainFileName(const std::string& path);
 // The derived name; empty when no main file is stored or the kind has no suffix.
 void OutputFileName(TOutputFileKind kind, std::string& name);
 std::string OutputFileName(TOutputFileKind kind);
+// The same for `main` in place of the stored main file.
+std::string OutputFileNameOf(const std::string& main, TOutputFileKind kind);
 // The folder of the main file with its trailing separator. False (folder
 // untouched) when no main file is stored or its only separator is the first
 // character. Both '/' and '\' count as separators.
@@ -48,6 +50,13 @@ bool MainFileDir(std::string& folder);
 // True when `path` names an existing file (not a folder); false for an
 // empty path.
 bool FileExists(const std::string& path);
+
+// The folder of a file's path, '/' and '\' both counting as separators, as
+// the folder that holds the file ("/a/b" for "/a/b/c.asm") and as the part
+// before the file name, separator included ("/a/b/"); both empty for a bare
+// file name.
+std::string ParentFolder(const std::string& path);
+std::string FolderPrefix(const std::string& path);
 
 // A file dialog's default extension: `name` with `extension` (".asm", ".cfg")
 // appended when its file-name part has no '.'.

@@ -24,11 +24,14 @@ void ResetChipConfig() {
   ResetRegisterLists();
 }
 
+std::string TFieldUi::Code(int option) const {
+  return IntToBinPad(option, static_cast<uint16_t>(CodeDigits));
+}
+
 std::vector<std::string> TFieldUi::Codes() const {
   std::vector<std::string> codes;
   for (int i = 0; i < OptionCount; ++i)
-    if (Options[static_cast<std::size_t>(i)].Enabled)
-      codes.push_back(IntToBinPad(i, static_cast<uint16_t>(CodeDigits)));
+    if (Options[static_cast<std::size_t>(i)].Enabled) codes.push_back(Code(i));
   return codes;
 }
 

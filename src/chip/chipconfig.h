@@ -82,7 +82,10 @@ struct TFieldUi {
   int OptionCount = 0;       // selectors: 4, 8 or 10
   int CodeDigits = 0;        // selectors: digits of an option's binary code
   std::array<TFieldOption, 10> Options{};
-  // A selector's codes ("00", "01", ...) of the options not refused, in order.
+  // A selector's code of an option: its number in binary, CodeDigits digits.
+  std::string Code(int option) const;
+  // A selector's codes ("00", "01", ...) of the options not refused, in order:
+  // the entries its list offers.
   std::vector<std::string> Codes() const;
 };
 

@@ -521,7 +521,6 @@ void TKy_WATCH::writeChanges() {
 
 void TKy_WATCH::SaveWatchListAs(const std::string& from, const std::string& to) {
   writeChanges();
-  if (from == to) return;
   CopyWatchFile(from, to);
   if (tablesFile_ == from) tablesFile_ = to;
 }

@@ -144,7 +144,8 @@ class TKy_WATCH : public TKyDebugForm, public ILangCaptionTarget {
   bool LoadWatchProperties(const std::string& path);
   // Save Project: the watch list of the watch file in use until now (`from`)
   // goes to the project's (`to`) as that file holds it, with the changes
-  // still pending written first. Tables read from `from` are written to `to`
+  // still pending written first; with no such file (or none named) the
+  // project's list starts empty. Tables read from `from` are written to `to`
   // from then on; tables of another file touch neither.
   void SaveWatchListAs(const std::string& from, const std::string& to);
   void ApplyWatchRecord(const TWatchRecord& record);

@@ -48,11 +48,6 @@ std::string FileNamePart(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 // The grid's header cells: a row of the text table, or the window's own text
 // where the table has none.
 struct THeaderCell {
@@ -369,8 +364,9 @@ void TSRAMRecord::AddCurrentClick() {
   bool wasOpen = false;
   if (ReleaseEditorPage && !ReleaseEditorPage(path, wasOpen)) return;
   setFileStatus(QuotedPrefix(lt::OverWritePrefix), path);
-  const TInsertLines r = InsertLinesAfter(path, line, SramPatchLines(up->RegRecord, Chip().CoreVariant),
-                                          FolderOf(path) + kSramWorkName);
+  const TInsertLines r =
+      InsertLinesAfter(path, line, SramPatchLines(up->RegRecord, Chip().CoreVariant),
+                       FolderPrefix(path) + kSramWorkName);
   if (r != TInsertLines::Done) error(kOpenFailed);
   if (wasOpen && ReopenEditorPage) ReopenEditorPage(path, line);
   if (r != TInsertLines::Done) return;

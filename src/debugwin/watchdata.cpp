@@ -27,10 +27,12 @@ bool IsDataKind(const std::string& type) { return type == "D" || type == "d"; }
 TWatchSettings& WatchSettings() { return g_settings; }
 void ResetWatchSettings() { g_settings = TWatchSettings{}; }
 
-std::string WatchFileName() {
+std::string WatchFileName(const std::string& mainFile) {
   return !g_settings.WatchListFileName.empty() ? g_settings.WatchListFileName
-                                               : OutputFileName(OutWatchFile);
+                                               : OutputFileNameOf(mainFile, OutWatchFile);
 }
+
+std::string WatchFileName() { return WatchFileName(OutputFileName(OutMainFile)); }
 
 const char* WatchFormatName(int format) {
   static const char* const kNames[4] = {"Hex(H --> L)", "Hex(L --> H)", "Dec(H --> L)",
@@ -270,10 +272,15 @@ bool SaveWatchFile(const std::string& path, const TWatchTable& table) {
 }
 
 bool CopyWatchFile(const std::string& from, const std::string& to) {
-  if (!FileExists(from)) return false;
   std::error_code ec;
-  return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing,
-                                    ec);
+  if (FileExists(from)) {
+    if (std::filesystem::equivalent(from, to, ec)) return true;
+    return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing,
+                                      ec);
+  }
+  // None to take: the list starts empty.
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  return bool(out);
 }
 
 namespace {

@@ -30,8 +30,11 @@ TWatchSettings& WatchSettings();
 void ResetWatchSettings();
 
 // The watch file, which the watch tables are read from at each build and
-// written to as they change: the project's while one is open, else the main
-// file's ".pro" (empty without a main file).
+// written to as they change: the project's while one is open, else the ".pro"
+// of the main file `mainFile` (empty without one).
+std::string WatchFileName(const std::string& mainFile);
+// The watch file of the main file stored last (base/outputfile.h), the one
+// the build read.
 std::string WatchFileName();
 
 // Header text of the value column for a format.
@@ -118,8 +121,9 @@ struct TWatchPropertyLine {
   std::string Reserve, Name, Mark, Reference, Bit;
 };
 bool SaveWatchFile(const std::string& path, const TWatchTable& table);
-// The lines of one watch file given to another as they are; false (and `to`
-// left as it is) when `from` cannot be read.
+// The lines of one watch file given to another as they are; with no file
+// `from` to take them from (none, or an empty name) `to` holds an empty list.
+// False when `to` cannot be written.
 bool CopyWatchFile(const std::string& from, const std::string& to);
 // False when the file cannot be opened; incomplete lines are left out.
 bool ReadWatchFile(const std::string& path, std::vector<TWatchPropertyLine>& lines);

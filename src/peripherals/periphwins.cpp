@@ -552,14 +552,13 @@ void TKyPeripheralForm::applyChipOptions(const TBinding& b, const TFieldUi& ui, 
     const auto uo = static_cast<std::size_t>(o);
     const bool fromChip = o < chipOptions;
     const bool refused = fromChip && !ui.Options[uo].Enabled;
-    const QString code = QString::fromStdString(IntToBinPad(o, b.digits));
     if (fromChip && c.list && (!refused || b.listsReserved)) {
-      c.list->addItem(code);
+      c.list->addItem(QString::fromStdString(ui.Code(o)));
       if (refused && entries) entries->item(c.list->count() - 1)->setEnabled(false);
     }
     if (o >= b.options) continue;
     bool enabled = present;
-    QString caption = code;
+    QString caption = QString::fromStdString(IntToBinPad(o, b.digits));
     if (fromChip) {
       enabled = present && !refused;
       caption = QString::fromStdString(ui.Options[uo].Caption);

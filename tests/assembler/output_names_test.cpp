@@ -179,5 +179,20 @@ TEST(DefaultExtension, IsAddedOnlyToANameWithoutADot) {
   EXPECT_EQ(WithDefaultExtension("plain", ".hex"), "plain.hex");
 }
 
+// A file's folder, as the folder holding it and as the part before its name.
+TEST(FileFolder, IsThePathUpToTheLastSeparator) {
+  const struct {
+    const char *path, *parent, *prefix;
+  } rows[] = {{"/home/u/v1.2/main.asm", "/home/u/v1.2", "/home/u/v1.2/"},
+              {"C:\\p\\main.asm", "C:\\p", "C:\\p\\"},
+              {"/main.asm", "", "/"},
+              {"main.asm", "", ""},
+              {"", "", ""}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(ParentFolder(r.path), r.parent) << r.path;
+    EXPECT_EQ(FolderPrefix(r.path), r.prefix) << r.path;
+  }
+}
+
 }  // namespace
 }  // namespace kyvor

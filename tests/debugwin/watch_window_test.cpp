@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -289,7 +290,7 @@ TEST_F(WatchWindow, ClosingNeverOverwritesWithAnEmptyOrAForeignTable) {
 // Save Project: the watch list of the file in use goes to the project's
 // file. Tables read from that file are written first and go to the project's
 // from then on; tables read from another file leave both alone, and the
-// project takes the file as it is.
+// project takes the file as it is, or an empty list when there is none.
 TEST_F(WatchWindow, SavingAsAProjectTakesTheWatchListOfTheFileInUse) {
   const std::string project = dir.filePath("demo.pro").toStdString();
   watch->InitWatchWindow();
@@ -314,9 +315,15 @@ TEST_F(WatchWindow, SavingAsAProjectTakesTheWatchListOfTheFileInUse) {
   watch->SaveWatchListAs(p1, p2);
   EXPECT_EQ(test::ReadFileBytes(p2), "0 NINE A \r\n");
   EXPECT_NE(test::ReadFileBytes(project).find("0 LED A \r\n"), std::string::npos);
-  // A file in use that does not exist leaves the project's as it is.
-  watch->SaveWatchListAs(dir.filePath("none.pro").toStdString(), p2);
-  EXPECT_EQ(test::ReadFileBytes(p2), "0 NINE A \r\n");
+  // With no file in use (none there, none named as without a main file, or
+  // the project's own not written yet) the project's list starts empty.
+  const std::string none = dir.filePath("none.pro").toStdString();
+  for (const std::string& from : {none, std::string(), p2}) {
+    if (from == p2) std::remove(p2.c_str());
+    watch->SaveWatchListAs(from, p2);
+    EXPECT_TRUE(FileExists(p2)) << from;
+    EXPECT_EQ(test::ReadFileBytes(p2), "") << from;
+  }
 }
 
 TEST_F(WatchWindow, MenuCommands) {

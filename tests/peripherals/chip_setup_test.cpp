@@ -3,6 +3,7 @@
 // its input, buffer, clock and gain controls; and that each chip starts from
 // the design, whatever chip came before.
 #include <QComboBox>
+#include <span>
 
 #include "base/numbers.h"
 #include "engine/reg_fields.h"
@@ -93,6 +94,28 @@ TEST_F(ChipSetupTest, AdcIIInputSelectorsOfQR08B2HaveTenFourDigitOptions) {
   Win(K::AdcII).DataUpdate();
   EXPECT_EQ(Find<QComboBox>(K::AdcII, "TXIN2P")->currentText(), "1000");
   EXPECT_TRUE(Shown(K::AdcII, "IN2P1000on"));
+}
+
+// On every shipped chip each multiplexer list the chip file prepares offers
+// the codes the chip's field gives its options (TFieldUi::Codes), no other.
+TEST_F(ChipSetupTest, EveryPreparedMultiplexerListOffersTheCodesOfTheChipsField) {
+  int lists = 0;
+  for (const char* chip : {"KY08A16.INC", "QN08A2.INC", "QN08A4.INC", "QR08A1.INC", "QR08A3.INC",
+                           "QR08B1.INC", "QR08B2.INC"}) {
+    ASSERT_NO_FATAL_FAILURE(LoadShipped(chip));
+    for (int k = 0; k < kPeripheralKindCount; ++k) {
+      const TPeripheralTable& t = PeripheralTable(K(k));
+      for (const TBinding& b : std::span(t.bindings, size_t(t.count))) {
+        const TFieldUi& ui = FieldUi(b.field);
+        if (b.kind != TCtlKind::Mux || !b.list || ui.OptionCount == 0) continue;
+        QStringList codes;
+        for (const std::string& code : ui.Codes()) codes << QString::fromStdString(code);
+        EXPECT_EQ(Choosable(K(k), b.list), codes) << chip << " " << b.list;
+        ++lists;
+      }
+    }
+  }
+  EXPECT_GT(lists, 20);
 }
 
 // A multiplexer the chip file does not prepare keeps the design's list, each

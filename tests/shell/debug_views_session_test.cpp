@@ -334,6 +334,46 @@ TEST_F(DebugViewsSession, AWatchSetUpAfterSavingTheProjectInDebugModeComesBackAt
   EXPECT_GE(watch->Table().WatchIndex("TICKS"), 0);
 }
 
+// The project takes the watch list the user sees, also after a command that
+// forgot the main file the output names follow (File > Open cancelled): its
+// ".pro" holds the watches, and those set up afterwards go there.
+TEST_F(DebugViewsSession, SavingAProjectAfterACancelledOpenTakesTheWatchesShowing) {
+  ASSERT_TRUE(addWatchDialog()->MoveSymbolToWatches("COUNT"));
+  main().SMenu_OpenClick();  // cancelled
+  const std::string project = dir.filePath("t.prj").toStdString();
+  const std::string projectWatches = dir.filePath("t.pro").toStdString();
+  dialogs.answerFile(project);
+  main().SMenu_SaveProjectClick();
+  QApplication::processEvents();
+  EXPECT_NE(test::ReadFileBytes(projectWatches).find("0 COUNT A \r\n"), std::string::npos);
+  ASSERT_TRUE(addWatchDialog()->MoveSymbolToWatches("TICKS"));
+  QApplication::processEvents();
+  EXPECT_NE(test::ReadFileBytes(projectWatches).find("0 TICKS A \r\n"), std::string::npos);
+  EXPECT_NE(test::ReadFileBytes(dir.filePath("blink.pro").toStdString()).find("0 TICKS R \r\n"),
+            std::string::npos);
+}
+
+// Saved after a restart before any build, the project takes the watches of
+// the main file, which the first build shows and Open Project brings back.
+TEST_F(DebugViewsSession, SavingAProjectBeforeTheFirstBuildTakesTheWatchesOfTheMainFile) {
+  ASSERT_TRUE(addWatchDialog()->MoveSymbolToWatches("COUNT"));
+  ASSERT_NO_FATAL_FAILURE(restart());
+  const std::string project = dir.filePath("t.prj").toStdString();
+  dialogs.answerFile(project);
+  main().SMenu_SaveProjectClick();
+  EXPECT_NE(test::ReadFileBytes(dir.filePath("t.pro").toStdString()).find("0 COUNT A \r\n"),
+            std::string::npos);
+  main().SMenu_AssembleDebugClick();
+  ASSERT_EQ(Modes().DebugMode, 1);
+  EXPECT_GE(view<TKy_WATCH>(ViewWatch)->Table().WatchIndex("COUNT"), 0);
+  ASSERT_NO_FATAL_FAILURE(restart());
+  dialogs.answerFile(project);
+  main().SMenu_OpenProjectClick();
+  main().SMenu_AssembleDebugClick();
+  ASSERT_EQ(Modes().DebugMode, 1);
+  EXPECT_GE(view<TKy_WATCH>(ViewWatch)->Table().WatchIndex("COUNT"), 0);
+}
+
 // A project opened in edit mode and saved at once keeps the watches its
 // ".pro" holds, though the watch window still has the tables of the last
 // debug session (the same program without the project, nothing watched);
@@ -343,16 +383,9 @@ TEST_F(DebugViewsSession, SavingAProjectJustOpenedKeepsTheWatchesOfItsFile) {
   const std::string p1 = dir.filePath("p1.prj").toStdString();
   const std::string p1Watches = dir.filePath("p1.pro").toStdString();
   const std::string watches = "0 COUNT A \r\n0 TICKS A \r\n";
-  ASSERT_TRUE(main().WriteConfigFile(p1));
-  test::WriteFileBytes(p1Watches, watches);
   main().SMenu_EditModeClick();
   ASSERT_EQ(view<TKy_WATCH>(ViewWatch)->Table().WatchIndex("COUNT"), -1);
-  dialogs.answerFile(p1);
-  main().SMenu_OpenProjectClick();
-  ASSERT_EQ(Shell().ProjectFileName, p1);
-  dialogs.answerFile(p1);
-  main().SMenu_SaveProjectClick();
-  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(test::OpenAndSaveProject(main(), dialogs, p1, watches, p1));
   EXPECT_EQ(test::ReadFileBytes(p1Watches), watches);
   const std::string p2 = dir.filePath("p2.prj").toStdString();
   dialogs.answerFile(p2);

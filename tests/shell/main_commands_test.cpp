@@ -488,14 +488,7 @@ TEST_F(MainCommands, AProjectSavedBeforeAnyBuildKeepsTheWatchesOfItsFile) {
   const std::string project = dir.filePath("demo.prj").toStdString();
   const std::string projectWatches = dir.filePath("demo.pro").toStdString();
   const std::string watches = "0 COUNT A \r\n1 LED A PORTA 0 \r\n";
-  ASSERT_TRUE(w().WriteConfigFile(project));
-  test::WriteFileBytes(projectWatches, watches);
-  dialogs.answerFile(project);
-  w().SMenu_OpenProjectClick();
-  ASSERT_EQ(Shell().ProjectFileName, project);
-  dialogs.answerFile(project);
-  w().SMenu_SaveProjectClick();
-  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(test::OpenAndSaveProject(w(), dialogs, project, watches, project));
   EXPECT_EQ(test::ReadFileBytes(projectWatches), watches);
   dialogs.answer(MsgResult::Yes);
   ASSERT_TRUE(w().close());

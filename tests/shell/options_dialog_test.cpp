@@ -137,7 +137,7 @@ TEST_F(OptionsDialog, CreationListsTheChipsChecksAcmOneVoltAndFillsTheCalibratio
   EXPECT_EQ(ctl<QLineEdit>("EHAO")->text(), "2000000");
   EXPECT_EQ(ctl<QLineEdit>("EPERMISS")->text(), "2");
   EXPECT_EQ(ctl<QLineEdit>("ELAO")->text(), "13000");
-  EXPECT_EQ(ctl<QLabel>("LLAOMAX")->text(), "14000 ");
+  EXPECT_EQ(ctl<QLabel>("LLAOMAX")->text(), "14000");
   EXPECT_EQ(Options().EHAO, 2000000);
   EXPECT_EQ(Options().RACM10, 1);
   // Five pages, one shown at a time.

@@ -2,6 +2,7 @@
 // Shared set-up of the tests that run the whole program offscreen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <iostream>
@@ -16,7 +17,9 @@
 #include "debugwin/watchdata.h"
 #include "shell/mainwin/main_window.h"
 #include "shell/mainwin/startup.h"
+#include "support/file_bytes.h"
 #include "support/scratch_config.h"
+#include "support/scripted_dialogs.h"
 
 namespace kyvor::test {
 
@@ -55,6 +58,20 @@ inline void StartDebugging(TKyProgram& prog, const std::string& source) {
   ASSERT_TRUE(prog.Main().OpenSourceFile(source));
   prog.Main().SMenu_AssembleDebugClick();
   ASSERT_EQ(Modes().DebugMode, 1);
+}
+
+// Open Project of `project`, written first from the state now with
+// `watches` as its ".pro", then at once Save Project under `savedAs`.
+inline void OpenAndSaveProject(TKYMAIN& main, ScriptedDialogs& dialogs, const std::string& project,
+                               const std::string& watches, const std::string& savedAs) {
+  ASSERT_TRUE(main.WriteConfigFile(project));
+  WriteFileBytes(ProjectWatchFileName(project), watches);
+  dialogs.answerFile(project);
+  main.SMenu_OpenProjectClick();
+  ASSERT_EQ(Shell().ProjectFileName, project);
+  dialogs.answerFile(savedAs);
+  main.SMenu_SaveProjectClick();
+  QApplication::processEvents();
 }
 
 // Copies the shipped example (blink.asm with its include) into `dir` and

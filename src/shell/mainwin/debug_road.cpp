@@ -489,8 +489,8 @@ void TKYMAIN::EditModePro() {
   setEnabled(I::SMenu_Assemble, pages || !Shell().MainFileName.empty());
 }
 
-std::array<bool, kShownViewCount> TKYMAIN::ViewsToReshow() const {
-  std::array<bool, kShownViewCount> shown = Shell().DebugViewShown;
+TShownViews TKYMAIN::ViewsToReshow() const {
+  TShownViews shown = Shell().DebugViewShown;
   if (Modes().DebugMode != 1) return shown;
   for (const TViewRow& row : ViewRows())
     if (row.shownSlot >= 0 && InChipFamily(row))

@@ -873,11 +873,16 @@ void TKYMAIN::FormClose() {
   timer2_->stop();
   ThePod().Parallel().CloseParallelDriver();
   ThePod().PodSendCloseSequence();
-  WriteConfigFile(ConfigFileName());
+  writeConfigFile(ConfigFileName(), putAwayViewsAtQuit());
   StoreMainFileName(Shell().MainFileName);
-  // Quitting in debug mode hides the watch window, once the configuration
-  // has it among the views to re-show.
+}
+
+// Quitting in debug mode hides the watch window; the views showing before
+// are recorded first as those to re-show, the watch window among them.
+TShownViews TKYMAIN::putAwayViewsAtQuit() {
+  recordShownViews();
   if (Modes().DebugMode == 1) ShowView(ViewWatch, 0);
+  return Shell().DebugViewShown;
 }
 
 void TKYMAIN::SMenu_ExitClick() { close(); }

@@ -53,12 +53,13 @@ struct TOptionTrail;
 //   DownLoad and by the configuration reader; shown by TKYMAIN::ShowChecksum.
 // - The watch file: the main file's ".pro", or the open project's
 //   WatchListFileName, which the project commands set with ProjectFileName;
-//   given by WatchFileName() (debugwin/watchdata.h); the watch window alone
-//   reads and writes the file.
+//   given by WatchFileName() (debugwin/watchdata.h), for MainFileName by
+//   watchListInUse(); the watch window alone reads and writes the file.
 // - DebugViewShown, the views to re-show: set by recordShownViews() whenever
-//   debug mode is left and by the configuration reader; given by
-//   TKYMAIN::ViewsToReshow() (while debugging, the views showing now) to
-//   debug entry and to the configuration writer.
+//   debug mode is left or the program quits (putAwayViewsAtQuit) and by the
+//   configuration reader; given by TKYMAIN::ViewsToReshow() (while
+//   debugging, the views showing now) to debug entry and to the
+//   configuration writer, which at a quit takes those recorded.
 // - The label texts: the connection panel's caption and look per
 //   TConnectLook are rows of one table, shown by setConnectLook(); the status
 //   label shows MainFileName through SetMainFile() and SetStatusText().
@@ -87,7 +88,7 @@ struct TShellState {
   IClock::time_point WaitStartTime{};
   // Debug views showing when debug mode was last left, by their shown slot
   // (ShownSlot of the views table).
-  std::array<bool, kShownViewCount> DebugViewShown{};
+  TShownViews DebugViewShown{};
   // Stay-on-top flag per window (16) and five bytes the configuration file keeps.
   std::array<uint8_t, kConfigOnTopFlagCount> OnTopFlags{};
   // Two values of the configuration file kept for it and used nowhere else.
@@ -215,9 +216,12 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   // The debug views to re-show at the next debug entry, by their shown slot:
   // while debugging, the views of the chip's family showing now (the other
   // family's keep their flags); else DebugViewShown.
-  std::array<bool, kShownViewCount> ViewsToReshow() const;
+  TShownViews ViewsToReshow() const;
   // DebugViewShown := ViewsToReshow() (debug mode is being left).
   void recordShownViews();
+  // At a quit: the views showing recorded, then the watch window hidden;
+  // gives the views recorded, which the configuration written then keeps.
+  TShownViews putAwayViewsAtQuit();
   void RestMode(int flag);
   void ALLMenudisable();
   void ShowStackStatus();
@@ -276,11 +280,7 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   // False when the file could not be written ("Can't save Configuration!").
   bool WriteConfigFile(const std::string& path);
   bool writeFirstConfigFile(const std::string& path, const std::string& text);
-  // Given lostProjectFiles, the file is a project's: the files it names are
-  // taken from beside it when they are not at their stored paths, and those
-  // found nowhere are given back.
-  void ReadConfigFile(const std::string& path,
-                      std::vector<std::string>* lostProjectFiles = nullptr);
+  void ReadConfigFile(const std::string& path);
   // Kymain.cfg read at the first activation.
   void readStartConfigFile();
   void SMenu_SaveConfigClick();
@@ -481,6 +481,7 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   void installDebugCallbacks();
   void installSourceEvents();
   void installRecordEvents();
+  std::string watchListInUse() const;
   void saveProjectWatches(const std::string& from);
   // Closing with a project open: false when the user cancels the close.
   bool offerProjectSave();
@@ -513,7 +514,20 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   // ".err" file, or why no build ran) before a failed start ends the program.
   void tellWhyTheProgramEnds() const;
   void buildInformationBlock();
-  TConfigData gatherConfig() const;
+  // The configuration of the state now, with `shown` as the views to re-show.
+  TConfigData gatherConfig(const TShownViews& shown) const;
+  bool writeConfigFile(const std::string& path, const TShownViews& shown);
+  // A configuration file's settings over the current state, and how far the
+  // file was read.
+  struct TConfigRead {
+    TConfigData Data;
+    TConfigParse Parse;
+  };
+  // ReadConfigFile in two steps: the file read (a missing one first written
+  // from the current state), false when it cannot be; then what it gave
+  // applied, with "Please set Configuration!" for a file read short.
+  bool readConfig(const std::string& path, TConfigRead& read);
+  void applyConfig(const TConfigRead& read);
   void applyConfigSection(int section, const TConfigData& d);
   // The steps after the sections; false when the reader ends early.
   bool afterConfigRead(int simulatorValue);

@@ -5,6 +5,7 @@
 // view is in its row; adding a view is adding a row (and, for a window that
 // shows target state, implementing TKyChildForm::Refresh).
 #include <QWidget>
+#include <array>
 #include <memory>
 #include <span>
 
@@ -24,6 +25,8 @@ enum TViewIndex {
 
 // Number of flags in DebugViewShown (the debug views re-shown at debug entry).
 inline constexpr int kShownViewCount = 13;
+// A flag per debug view, by its shown slot.
+using TShownViews = std::array<bool, kShownViewCount>;
 
 // Which chips a view belongs to: the analog windows of the extended devices
 // (ADC-I, ADC-II, multi-comparator) or of the others (ADC, op amp, comparator).

@@ -41,11 +41,6 @@ const TEditorFont kFirstStartFont{"Courier New", 10, 0};
 // A chosen name without an extension gets ".cfg".
 std::string WithCfgExtension(const std::string& name) { return WithDefaultExtension(name, ".cfg"); }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 }  // namespace
 
 std::string TKYMAIN::ConfigFileName() const {
@@ -56,7 +51,7 @@ std::string TKYMAIN::ConfigFileName() const {
   return folder + "Kymain.cfg";
 }
 
-TConfigData TKYMAIN::gatherConfig() const {
+TConfigData TKYMAIN::gatherConfig(const TShownViews& shown) const {
   TConfigData d;
   d.Header = Chip().ChipListHeader;
   d.SimulatorMode = Modes().SimulatorMode;
@@ -78,7 +73,6 @@ TConfigData TKYMAIN::gatherConfig() const {
   d.LptPortAddress = Modes().LptPortAddress;
   d.IceInterfaceIndex = Modes().IceInterfaceIndex;
   d.PodlessMode = Modes().PodlessMode;
-  const auto shown = ViewsToReshow();
   for (int i = 0; i < kConfigDebugViewCount && i < kShownViewCount; ++i)
     d.DebugViewShown[size_t(i)] = shown[size_t(i)];
   d.CoreVariant = Chip().CoreVariant;
@@ -96,7 +90,11 @@ TConfigData TKYMAIN::gatherConfig() const {
 }
 
 bool TKYMAIN::WriteConfigFile(const std::string& path) {
-  const std::string text = ConfigText(gatherConfig());
+  return writeConfigFile(path, ViewsToReshow());
+}
+
+bool TKYMAIN::writeConfigFile(const std::string& path, const TShownViews& shown) {
+  const std::string text = ConfigText(gatherConfig(shown));
   QSaveFile f(QString::fromStdString(path));
   const bool ok = f.open(QIODevice::WriteOnly) &&
                   f.write(text.data(), qint64(text.size())) == qint64(text.size()) && f.commit();
@@ -192,7 +190,7 @@ void TKYMAIN::applyConfigSection(int section, const TConfigData& d) {
 }
 
 bool TKYMAIN::afterConfigRead(int simulatorValue) {
-  if (!Shell().MainFileName.empty()) Shell().FileDialogFolder = FolderOf(Shell().MainFileName);
+  if (!Shell().MainFileName.empty()) Shell().FileDialogFolder = ParentFolder(Shell().MainFileName);
   GetSELUP();
   SetSimulatorMode(simulatorValue == 1 ? 1 : 0);
   Options().RomEmulationType = 0;
@@ -301,24 +299,28 @@ void TKYMAIN::podShowMode(const std::string& text, int position, int lock) {
   up->PodLock(static_cast<uint8_t>(lock));
 }
 
-void TKYMAIN::ReadConfigFile(const std::string& path,
-                             std::vector<std::string>* lostProjectFiles) {
+bool TKYMAIN::readConfig(const std::string& path, TConfigRead& read) {
   std::string text;
   if (!FileExists(path)) {
     // The first start: a file from the current state, with the plain font.
     Options().EditorFont = kFirstStartFont;
-    text = ConfigText(gatherConfig());
-    if (!writeFirstConfigFile(path, text)) return;
+    text = ConfigText(gatherConfig(ViewsToReshow()));
+    if (!writeFirstConfigFile(path, text)) return false;
   } else {
     QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) return;
+    if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = f.readAll();
     text.assign(bytes.constData(), size_t(bytes.size()));
   }
-  TConfigData d = gatherConfig();
-  const TConfigParse p = ParseConfigText(text, Chip().ChipListHeader, d);
+  read.Data = gatherConfig(ViewsToReshow());
+  read.Parse = ParseConfigText(text, Chip().ChipListHeader, read.Data);
+  return true;
+}
+
+void TKYMAIN::applyConfig(const TConfigRead& read) {
+  const TConfigData& d = read.Data;
+  const TConfigParse& p = read.Parse;
   if (p.VersionMatched) {
-    if (lostProjectFiles) *lostProjectFiles = FindProjectFiles(d, p, FolderOf(path));
     for (int s = 0; s < p.StepsRead; ++s) applyConfigSection(s, d);
     optionsChanged();
     if (!afterConfigRead(p.Has(CfgOutput) ? d.SimulatorMode : Modes().SimulatorMode)) return;
@@ -326,6 +328,11 @@ void TKYMAIN::ReadConfigFile(const std::string& path,
   if (!p.Complete())
     Dialogs().messageBox(LangTextUtf8(lt::PleaseSetConfig), "Kyvor-IDE", MsgIcon::Information,
                          MbOk);
+}
+
+void TKYMAIN::ReadConfigFile(const std::string& path) {
+  TConfigRead read;
+  if (readConfig(path, read)) applyConfig(read);
 }
 
 // Kymain.cfg at start-up. A file that cannot be read, or not as far as its

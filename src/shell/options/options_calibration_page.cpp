@@ -22,9 +22,9 @@ using namespace optionpage;
 
 namespace {
 
-// The calibration range labels before a chip gives its own.
-const char kHaoMinText[] = "1700000", kHaoMaxText[] = "2100000";
-const char kLaoMinText[] = "11000", kLaoMaxText[] = "14000 ";
+// The calibration ranges before a chip gives its own.
+constexpr TCalibrationRange kDefaultHaoRange{1700000, 2100000};
+constexpr TCalibrationRange kDefaultLpoRange{11000, 14000};
 
 // A whole decimal number (an optional '-' and digits, blanks around allowed).
 bool WholeNumber(const QString& text, int32_t& value) {
@@ -34,17 +34,10 @@ bool WholeNumber(const QString& text, int32_t& value) {
   return ok;
 }
 
-// A number a range label of the page shows.
-int32_t Shown(const QLabel* label) {
-  int32_t v = 0;
-  WholeNumber(label->text(), v);
-  return v;
-}
-
-// True with the input's number when it is a whole number within min..max;
+// True with the input's number when it is a whole number within the range;
 // otherwise the refusal is shown.
-bool Within(const QLineEdit* edit, int32_t min, int32_t max, const char* refusal, int32_t& value) {
-  if (WholeNumber(edit->text(), value) && value >= min && value <= max) return true;
+bool Within(const QLineEdit* edit, TCalibrationRange range, const char* refusal, int32_t& value) {
+  if (WholeNumber(edit->text(), value) && value >= range.Min && value <= range.Max) return true;
   InputRefused(refusal);
   return false;
 }
@@ -59,8 +52,8 @@ QLineEdit* NumberEdit(QWidget* parent, const char* name, int32_t TOptions::*fiel
   return e;
 }
 
-QLabel* NamedLabel(QWidget* parent, const char* name, const char* text) {
-  auto* l = new QLabel(text, parent);
+QLabel* NamedLabel(QWidget* parent, const char* name) {
+  auto* l = new QLabel(parent);
   l->setObjectName(name);
   return l;
 }
@@ -110,8 +103,8 @@ QGroupBox* TOption::buildHaoGroup(QWidget* page) {
   auto* gh = new QGridLayout(g);
   eHao_ = NumberEdit(g, "EHAO", &TOptions::EHAO);
   ePermiss_ = NumberEdit(g, "EPERMISS", &TOptions::EPERMISS);
-  lHaoMin_ = NamedLabel(g, "LHAOMIN", kHaoMinText);
-  lHaoMax_ = NamedLabel(g, "LHAOMAX", kHaoMaxText);
+  lHaoMin_ = NamedLabel(g, "LHAOMIN");
+  lHaoMax_ = NamedLabel(g, "LHAOMAX");
   PlaceRangeRow(gh, 0, "HAO (Hz)", eHao_, lHaoMin_, lHaoMax_);
   gh->addWidget(new QLabel("Permissible error (%)", g), 1, 0);
   gh->addWidget(ePermiss_, 1, 1);
@@ -124,8 +117,8 @@ QGroupBox* TOption::buildLpoGroup(QWidget* page) {
   g->setTitle("LPO");
   auto* gl = new QGridLayout(g);
   eLao_ = NumberEdit(g, "ELAO", &TOptions::ELAO);
-  lLaoMin_ = NamedLabel(g, "LLAOMIN", kLaoMinText);
-  lLaoMax_ = NamedLabel(g, "LLAOMAX", kLaoMaxText);
+  lLaoMin_ = NamedLabel(g, "LLAOMIN");
+  lLaoMax_ = NamedLabel(g, "LLAOMAX");
   PlaceRangeRow(gl, 0, "LPO (Hz)", eLao_, lLaoMin_, lLaoMax_);
   return g;
 }
@@ -146,16 +139,22 @@ void TOption::calibrationPageChipLoaded() {
   showChipRanges();
 }
 
-void TOption::showChipRanges() {
+TCalibrationRange TOption::haoRange() const {
   const TOptionTrail& t = *trail_;
-  if (t.HaoRange) {
-    lHaoMin_->setText(QString::number(t.HaoMin));
-    lHaoMax_->setText(QString::number(t.HaoMax));
-  }
-  if (t.LaoRange) {
-    lLaoMin_->setText(QString::number(t.LaoMin));
-    lLaoMax_->setText(QString::number(t.LaoMax));
-  }
+  return t.HaoRange ? TCalibrationRange{t.HaoMin, t.HaoMax} : kDefaultHaoRange;
+}
+
+TCalibrationRange TOption::lpoRange() const {
+  const TOptionTrail& t = *trail_;
+  return t.LaoRange ? TCalibrationRange{t.LaoMin, t.LaoMax} : kDefaultLpoRange;
+}
+
+void TOption::showChipRanges() {
+  const TCalibrationRange hao = haoRange(), lpo = lpoRange();
+  lHaoMin_->setText(QString::number(hao.Min));
+  lHaoMax_->setText(QString::number(hao.Max));
+  lLaoMin_->setText(QString::number(lpo.Min));
+  lLaoMax_->setText(QString::number(lpo.Max));
 }
 
 // The HAO group is hidden until the dialog shows it (a dialog made later
@@ -204,18 +203,15 @@ bool TOption::checkCalibrationInputs(bool hao) {
   TOptions& o = Options();
   int32_t v = 0;
   if (hao) {
-    if (!Within(eHao_, Shown(lHaoMin_), Shown(lHaoMax_),
-                "Input HAO over Range! Please Check Input HAO!!", v))
+    if (!Within(eHao_, haoRange(), "Input HAO over Range! Please Check Input HAO!!", v))
       return false;
     o.HaoValue = v;
-    if (!Within(ePermiss_, 1, 100,
+    if (!Within(ePermiss_, {1, 100},
                 "Permissable Error Input Over Range! Please Check Input Permissable error!!", v))
       return false;
     o.PermissibleError = static_cast<uint8_t>(v);
   }
-  if (!Within(eLao_, Shown(lLaoMin_), Shown(lLaoMax_),
-              "Input LPO over Range! Please Check Input LPO!!", v))
-    return false;
+  if (!Within(eLao_, lpoRange(), "Input LPO over Range! Please Check Input LPO!!", v)) return false;
   o.LpoValue = v;
   o.CalibrationMode = CalibrationModeOf(o.EnHAO, o.EnSHAO, o.EnSLAO, o.CalibrationMode);
   return true;

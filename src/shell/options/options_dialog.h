@@ -32,6 +32,11 @@ namespace kyvor {
 
 class TKy_UP;
 
+// A calibration input's range, both ends taken.
+struct TCalibrationRange {
+  int32_t Min = 0, Max = 0;
+};
+
 // What the dialog's controls keep from the chips and records shown before
 // (beyond what they show of the records now): its home while the program's
 // dialog is not made yet, handed to the dialog when it is made.
@@ -213,13 +218,17 @@ class TOption : public QDialog, public ILangCaptionTarget {
   QGroupBox* buildLpoGroup(QWidget* page);
   void loadCalibrationPage();
   void calibrationPageChipLoaded();
+  // The HAO and LPO ranges in force: the last ones a chip gave, else the
+  // defaults. The range labels show them and the close checks against them.
+  TCalibrationRange haoRange() const;
+  TCalibrationRange lpoRange() const;
   void showChipRanges();
   void showWatchEdits();
   void showCalibrationEdits();
   // The HAO inputs count: the hardware calibration is on for a chip that has it.
   bool haoInputsApply() const;
-  // The inputs against the ranges the page shows: the HAO inputs when `hao`,
-  // the LPO input always; false (with its message) at the first refused.
+  // The inputs against the ranges in force: the HAO inputs when `hao`, the
+  // LPO input always; false (with its message) at the first refused.
   bool checkCalibrationInputs(bool hao);
   // Close steps 1 and 2: false when an input is out of range.
   bool commitCalibration();

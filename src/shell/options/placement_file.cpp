@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/outputfile.h"
 #include "shell/options/user_files.h"
 
 namespace kyvor {
@@ -104,11 +105,6 @@ bool WriteFile(const std::string& path, const std::string& data) {
   return std::fclose(f) == 0 && ok;
 }
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -166,12 +162,12 @@ void ReadPlacementText(std::string_view text, TPlacementTable& table) {
 }
 
 std::string PlacementFileName(const std::string& programPath, const std::string& name) {
-  const std::string fileOfProgram = programPath.substr(FolderOf(programPath).size());
+  const std::string fileOfProgram = programPath.substr(FolderPrefix(programPath).size());
   const size_t dot = fileOfProgram.find_last_of('.');
   const size_t extLength = dot == std::string::npos ? 0 : fileOfProgram.size() - dot;
-  std::string file = name.empty() ? fileOfProgram : name.substr(FolderOf(name).size());
+  std::string file = name.empty() ? fileOfProgram : name.substr(FolderPrefix(name).size());
   if (extLength > 0 && extLength < file.size()) file.resize(file.size() - extLength);
-  return FolderOf(programPath) + file;
+  return FolderPrefix(programPath) + file;
 }
 
 TFormPlacement ClampToScreen(TFormPlacement p, bool sizeable, int32_t areaWidth,
@@ -195,12 +191,12 @@ TRestoreWin::TRestoreWin(IPlacementForms& forms, std::string basePath, std::stri
 TRestoreWin::~TRestoreWin() { PlacementTable().Clear(); }
 
 std::string TRestoreWin::fileIn(const std::string& folder) const {
-  return folder + basePath_.substr(FolderOf(basePath_).size()) + "." + extName_;
+  return folder + basePath_.substr(FolderPrefix(basePath_).size()) + "." + extName_;
 }
 
 std::string TRestoreWin::FileName() const {
   if (basePath_.empty()) return std::string();
-  return fileIn(UserFileFolder(FolderOf(basePath_), fallbackFolder_));
+  return fileIn(UserFileFolder(FolderPrefix(basePath_), fallbackFolder_));
 }
 
 void TRestoreWin::ShowHook() {

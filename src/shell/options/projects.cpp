@@ -114,8 +114,15 @@ void TKYMAIN::SMenu_OpenProjectClick() {
     if (!SaveModifiedFiles(std::string(), 0)) return;
     if (forms_.editor) forms_.editor->CloseAllPages();
     SetNoFileState(1);
+    // The files the project names are taken from beside it when they are not
+    // at their stored paths; those found nowhere are named below.
     std::vector<std::string> lost;
-    ReadConfigFile(*path, &lost);
+    TConfigRead read;
+    if (readConfig(*path, read)) {
+      if (read.Parse.VersionMatched)
+        lost = FindProjectFiles(read.Data, read.Parse, ParentFolder(*path));
+      applyConfig(read);
+    }
     if (forms_.editor && forms_.editor->PageCount() > 0) {
       ShowView(ViewEdit, 1);
       SetNoFileState(0);
@@ -144,13 +151,17 @@ void TKYMAIN::SMenu_SaveProjectClick() {
     return;
   }
   if (!saveUnnamedPagesForProject()) return;
-  const std::string watches = WatchFileName();  // the watch list the project takes
+  const std::string watches = watchListInUse();  // the watch list the project takes
   SetProject(name);
   WriteConfigFile(name);
   saveProjectWatches(watches);
   Ky_Lang().SetLanguage(LangState().LanguageIndex);
   SetDebugMode(Modes().DebugMode);
 }
+
+// The watch list the user sees: that of the open project, else that of the
+// main file (whatever the output names follow since the last build).
+std::string TKYMAIN::watchListInUse() const { return WatchFileName(Shell().MainFileName); }
 
 // The watch list of the watch file in use until now goes to the project's,
 // which the watch window writes from then on when its tables are that list.
@@ -181,7 +192,7 @@ bool TKYMAIN::offerProjectSave() {
   if (answer != MsgResult::Yes) return true;
   if (!saveUnnamedPagesForProject()) return false;
   WriteConfigFile(project);
-  saveProjectWatches(WatchFileName());
+  saveProjectWatches(watchListInUse());
   return true;
 }
 
