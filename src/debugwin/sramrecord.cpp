@@ -343,7 +343,7 @@ void TSRAMRecord::DownLoadClick() {
   }
   if (!ask(QuotedPrefix(lt::LoadPrefix) + path + "\" ?")) return;
   setFileStatus(LangTextUtf8(lt::ToolDownload) + " \"", path);
-  switch (ReadSramCsv(path, Model()->RegRecord)) {
+  switch (ReadSramCsv(path, Model()->RegRecord, ContinueChecked())) {
     case TSramLoad::CannotOpen: error(kOpenFailed); return;
     case TSramLoad::BufferFull:
       error("SRAM Buffer is over 1024, Please clear SRAM Buffer !!!");
