@@ -613,8 +613,14 @@ TEST_F(OptionsDialog, TheDebugToolSaysWhenThePodDoesNotAnswerAndShowsNoValue) {
   ctl<QPushButton>("RDALL")->click();
   ASSERT_EQ(ctl<QLabel>("PVPP")->text(), "12.50");
   ASSERT_EQ(ctl<QLabel>("PVCC")->text(), "5.00");
+  pod.Target().WriteRegisterModel(0x95, 0x44);
+  pod.SetProgramWord(0x10, 0xBEEF);
   type("EDtAddr", "95");
   type("EPgAddr", "10");
+  ctl<QPushButton>("BDtR")->click();
+  ctl<QPushButton>("BPgR")->click();
+  ASSERT_EQ(ctl<QLabel>("RDtVal")->text(), "44");
+  ASSERT_EQ(ctl<QLabel>("RPgVal")->text(), "BEEF");
   pod.Faults.Unplugged = true;
   dialogs.clear();
   auto expectSaid = [&](const char* what) {
@@ -628,8 +634,9 @@ TEST_F(OptionsDialog, TheDebugToolSaysWhenThePodDoesNotAnswerAndShowsNoValue) {
   };
   ctl<QPushButton>("RDALL")->click();
   expectSaid("CK ALL");
-  EXPECT_EQ(ctl<QLabel>("PVPP")->text(), "");
-  EXPECT_EQ(ctl<QLabel>("PVCC")->text(), "");
+  // No value read before the loss stays.
+  for (const char* value : {"PVPP", "PVCC", "RDtVal", "RPgVal"})
+    EXPECT_EQ(ctl<QLabel>(value)->text(), "") << value;
   EXPECT_FALSE(ctl<QGroupBox>("PMeasure")->isVisibleTo(opt));
   ctl<QPushButton>("BDtR")->click();
   expectSaid("SRAM Read");
@@ -650,6 +657,53 @@ TEST_F(OptionsDialog, TheDebugToolSaysWhenThePodDoesNotAnswerAndShowsNoValue) {
   pod.Faults.Unplugged = true;
   opt->ICEDebugClick();
   EXPECT_FALSE(ctl<QGroupBox>("PMeasure")->isVisibleTo(opt)) << "shown before, hidden now";
+}
+
+// The address hints are the fixed ones; an address where the chip has no
+// memory is refused with a message and goes nowhere, in either language.
+TEST_F(OptionsDialog, TheDebugToolRefusesAnAddressWhereTheChipHasNoMemory) {
+  ASSERT_NO_FATAL_FAILURE(usePod());
+  ASSERT_EQ(Chip().ChipRomWords, 16384u);  // KY08A16: data memory up to 3FFH
+  EXPECT_EQ(ctl<QLineEdit>("EDtAddr")->placeholderText(), "000..1FF");
+  EXPECT_EQ(ctl<QLineEdit>("EPgAddr")->placeholderText(), "0000..7FFF");
+  pod.Target().WriteRegisterModel(0x300, 0x42);
+  pod.SetProgramWord(0x3FFF, 0x1234);
+  type("EDtAddr", "300");
+  type("EPgAddr", "3FFF");
+  ctl<QPushButton>("BDtR")->click();
+  ctl<QPushButton>("BPgR")->click();
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_EQ(ctl<QLabel>("RDtVal")->text(), "42");
+  EXPECT_EQ(ctl<QLabel>("RPgVal")->text(), "1234");
+  struct TRefused {
+    const char* edit;
+    const char* address;
+    const char* button;
+    const char* value;
+    std::string said;
+  };
+  const TRefused refused[] = {{"EDtAddr", "400", "BDtR", "RDtVal", "Address not in Chip Data Memory !!"},
+                              {"EDtAddr", "1000", "BDtW", "RDtVal", "Address not in Chip Data Memory !!"},
+                              {"EPgAddr", "4000", "BPgR", "RPgVal", "over Chip Rom Size"},
+                              {"EPgAddr", "7FFF", "BPgW", "RPgVal", "over Chip Rom Size"}};
+  for (const TRefused& r : refused) {
+    type(r.edit, r.address);
+    pod.ClearLog();
+    dialogs.clear();
+    ctl<QPushButton>(r.button)->click();
+    ASSERT_EQ(dialogs.messages().size(), 1u) << r.button << " " << r.address;
+    EXPECT_EQ(dialogs.messages()[0].text, r.said);
+    EXPECT_EQ(dialogs.messages()[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(pod.HostPackets().empty()) << r.button << " " << r.address;
+    EXPECT_EQ(ctl<QLabel>(r.value)->text(), "") << r.button;
+  }
+  EXPECT_EQ(Modes().PodState, 0);
+  LangState().LanguageIndex = 1;
+  type("EDtAddr", "400");
+  dialogs.clear();
+  ctl<QPushButton>("BDtR")->click();
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_EQ(dialogs.messages()[0].text, "位址不在晶片資料記憶體內 !!");
 }
 
 // A parallel port that is not there: a read says why.

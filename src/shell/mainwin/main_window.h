@@ -458,6 +458,13 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   // reason, the panel red.
   void podAccessFailed();
   void leaveDebugModeForALostPod();
+  // While debugging on the emulator over USB the watchdog watches the pod.
+  bool watchdogWatches() const;
+  // A command of its own that found the pod gone (the options dialog's):
+  // while the watchdog watches, its reaction at once (debug mode ends with
+  // the one message), so it does not speak of the same loss again; else the
+  // failed access.
+  void commandLostThePod();
   // The chosen interface taken up; none, or a parallel port that does not
   // open, is a failed access (false).
   bool podInterfaceReady();
