@@ -83,6 +83,16 @@ class OptionsDialog : public ::testing::Test {
     Modes().PodState = 0;
     pod.ClearLog();
   }
+  // A byte and a word put into the pod, then read through the Debug Tool page.
+  void readThroughThePage(uint32_t dataAddress, uint8_t byte, uint32_t programAddress,
+                          uint16_t word) {
+    pod.Target().WriteRegisterModel(int(dataAddress), byte);
+    pod.SetProgramWord(programAddress, word);
+    type("EDtAddr", QString::number(dataAddress, 16));
+    type("EPgAddr", QString::number(programAddress, 16));
+    ctl<QPushButton>("BDtR")->click();
+    ctl<QPushButton>("BPgR")->click();
+  }
   // The close commits and hides the dialog without a message.
   ::testing::AssertionResult closesQuietly() {
     dialogs.clear();
@@ -613,12 +623,7 @@ TEST_F(OptionsDialog, TheDebugToolSaysWhenThePodDoesNotAnswerAndShowsNoValue) {
   ctl<QPushButton>("RDALL")->click();
   ASSERT_EQ(ctl<QLabel>("PVPP")->text(), "12.50");
   ASSERT_EQ(ctl<QLabel>("PVCC")->text(), "5.00");
-  pod.Target().WriteRegisterModel(0x95, 0x44);
-  pod.SetProgramWord(0x10, 0xBEEF);
-  type("EDtAddr", "95");
-  type("EPgAddr", "10");
-  ctl<QPushButton>("BDtR")->click();
-  ctl<QPushButton>("BPgR")->click();
+  readThroughThePage(0x95, 0x44, 0x10, 0xBEEF);
   ASSERT_EQ(ctl<QLabel>("RDtVal")->text(), "44");
   ASSERT_EQ(ctl<QLabel>("RPgVal")->text(), "BEEF");
   pod.Faults.Unplugged = true;
@@ -666,12 +671,7 @@ TEST_F(OptionsDialog, TheDebugToolRefusesAnAddressWhereTheChipHasNoMemory) {
   ASSERT_EQ(Chip().ChipRomWords, 16384u);  // KY08A16: data memory up to 3FFH
   EXPECT_EQ(ctl<QLineEdit>("EDtAddr")->placeholderText(), "000..1FF");
   EXPECT_EQ(ctl<QLineEdit>("EPgAddr")->placeholderText(), "0000..7FFF");
-  pod.Target().WriteRegisterModel(0x300, 0x42);
-  pod.SetProgramWord(0x3FFF, 0x1234);
-  type("EDtAddr", "300");
-  type("EPgAddr", "3FFF");
-  ctl<QPushButton>("BDtR")->click();
-  ctl<QPushButton>("BPgR")->click();
+  readThroughThePage(0x300, 0x42, 0x3FFF, 0x1234);
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_EQ(ctl<QLabel>("RDtVal")->text(), "42");
   EXPECT_EQ(ctl<QLabel>("RPgVal")->text(), "1234");
