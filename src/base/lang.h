@@ -35,7 +35,7 @@ struct TLangTextPair {
   std::string_view operator[](int language) const { return Text[language > 0 ? 1 : 0]; }
 };
 
-inline constexpr int LanguageTextCount = 305;
+inline constexpr int LanguageTextCount = 306;
 extern const TLangTextPair LanguageTextTable[LanguageTextCount];
 
 // The row at `row`; a row outside 0..LanguageTextCount-1 gives an empty pair.

@@ -311,6 +311,7 @@ enum LangTextId : int {
   ToolDownload = 302,  // "Download"
   ToolCreateNewFile = 303,  // "Create New File"
   ToolAddCurrentPc = 304,  // "Add Current PC Address"
+  NoChipDataMemory = 305,  // "Address not in Chip Data Memory !!"
 };
 
 }  // namespace kyvor::lt

@@ -313,6 +313,7 @@ const TLangTextPair LanguageTextTable[LanguageTextCount] = {
     {{"Download"sv, "\244U\270\374"sv}},  // 302 ToolDownload
     {{"Create New File"sv, "\253\330\245\337\267s\300\311\256\327"sv}},  // 303 ToolCreateNewFile
     {{"Add Current PC Address"sv, "\245[\244J\245\330\253e PC \246\354\247}"sv}},  // 304 ToolAddCurrentPc
+    {{"Address not in Chip Data Memory !!"sv, "\246\354\247}\244\243\246b\264\271\244\371\270\352\256\306\260O\276\320\305\351\244\272 !!"sv}},  // 305 NoChipDataMemory
 };
 
 }  // namespace kyvor

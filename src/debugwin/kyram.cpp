@@ -99,7 +99,7 @@ void TRamModel::Refresh(const TKy_UP& up, int bank, bool force) {
   for (int i = 0; i < 256; ++i) {
     const int a = bank * 256 + i;
     const std::size_t ai = std::size_t(a);
-    const uint8_t shown = up.ReadRegister(a) & chip.DataMemoryMap[ai];
+    const uint8_t shown = ImplementedBits(up, a);
     chip.ChangedMap[ai] = 0;
     texts_[std::size_t(i)] = QString::fromStdString(RamCellText(up, a));
     if (!force && shown != chip.LastValueMap[ai]) chip.ChangedMap[ai] = 1;

@@ -18,6 +18,7 @@
 #include "base/numbers.h"
 #include "chip/chipconfig.h"
 #include "debugwin/popups.h"
+#include "debugwin/ramdata.h"
 #include "engine/ky_up.h"
 #include "engine/pod_access.h"
 
@@ -32,10 +33,6 @@ constexpr int kW = 41, kFsr0H = 15, kFsr0L = 16, kFsr1H = 17, kFsr1L = 18;
 
 QString Hex(int value, int width) { return QString::fromStdString(IntToHexPad(value, uint16_t(width))); }
 std::string HexS(int value, int width) { return IntToHexPad(value, uint16_t(width)); }
-
-uint8_t Shown(const TKy_UP& up, int address) {
-  return up.ReadRegister(address) & Chip().DataMemoryMap[std::size_t(address & 0xFFF)];
-}
 
 // One register's change bookkeeping: changed since the last refresh (never on a
 // forced one), and the new last value.
@@ -100,13 +97,13 @@ void TReg2Model::RefreshValues(const TKy_UP& up, bool force) {
   TChipConfig& chip = Chip();
   for (int i = 0; i < BitRegisterList().Count(); ++i) {
     TCRREGBitRecord* r = BitRegisterList().GetItem(i);
-    r->Value = Shown(up, r->Address);
+    r->Value = ImplementedBits(up, r->Address);
     chip.ChangedMap[r->Address & 0xFFF] = NoteValue(r->Address, r->Value, force);
   }
   for (int i = 0; i < ByteRegisterList().Count(); ++i) {
     TCRREGByteRecord* r = ByteRegisterList().GetItem(i);
     if (r->Hidden) continue;
-    r->Value = Shown(up, r->Address);
+    r->Value = ImplementedBits(up, r->Address);
     chip.ChangedMap[r->Address & 0xFFF] = NoteValue(r->Address, r->Value, force);
   }
   for (int i = 0; i < WordRegisterList().Count(); ++i) {
@@ -116,7 +113,7 @@ void TReg2Model::RefreshValues(const TKy_UP& up, bool force) {
       r->Value = uint16_t(up.ReadRegister(r->Address1) << 8 | up.ReadRegister(r->Address2));
       continue;
     }
-    const uint8_t high = Shown(up, r->Address1), low = Shown(up, r->Address2);
+    const uint8_t high = ImplementedBits(up, r->Address1), low = ImplementedBits(up, r->Address2);
     r->Value = uint16_t(high << 8 | low);
     chip.ChangedMap[r->Address1 & 0xFFF] = 0;
     chip.ChangedMap[r->Address2 & 0xFFF] = 0;

@@ -62,13 +62,16 @@ bool ReadLine(std::istream& in, std::string& line) {
 
 }  // namespace
 
+uint8_t ImplementedBits(const TKy_UP& up, int address) {
+  return up.ReadRegister(address) & MapOf(address);
+}
+
 std::string RamCellText(const TKy_UP& up, int address) {
   if (IsIndirectRegister(address)) return "=";
   if (Modes().SimulatorMode == 1 && (address == 26 || address == 27))
     return Hex2(address == 26 ? up.GetPC() >> 8 : up.GetPC());
-  const uint8_t m = MapOf(address);
-  if (m == 0) return "-";
-  return Hex2(up.ReadRegister(address) & m);
+  if (MapOf(address) == 0) return "-";
+  return Hex2(ImplementedBits(up, address));
 }
 
 bool SaveRamFile(const std::string& path, const TKy_UP& up, const TRamMarks& marks) {
@@ -76,7 +79,7 @@ bool SaveRamFile(const std::string& path, const TKy_UP& up, const TRamMarks& mar
   if (!out) return false;
   const int n = RamFileValueCount();
   for (int a = 0; a < n; ++a)
-    out << (MapOf(a) != 0 ? Hex2(up.ReadRegister(a)) : std::string("-")) << "\r\n";
+    out << (MapOf(a) != 0 ? Hex2(ImplementedBits(up, a)) : std::string("-")) << "\r\n";
   for (int a = 0; a < n; ++a) {
     const std::size_t i = std::size_t(a);
     char flags[16];

@@ -4,8 +4,8 @@
 // "*.ram" file that saves and loads the whole data memory with its marks and
 // hints.
 //
-// A ".ram" file (text, CR LF): n value lines (two upper-case hex digits, or
-// "-" for an address the chip does not implement), then three lines per
+// A ".ram" file (text, CR LF): n value lines (two upper-case hex digits of
+// the implemented bits, or "-" for an address the chip does not implement), then three lines per
 // address: the mark and hint flags as "%2d%2d", the mark colour in decimal,
 // the hint text. n covers every bank up to the highest one the chip defines.
 #include <array>
@@ -45,6 +45,10 @@ inline bool IsIndirectRegister(int address) { return address >= 0 && address <= 
 // Values of a ".ram" file: 256 per bank up to the highest bank the chip defines
 // (bank 0 always), so a bank left out below it keeps its place.
 int RamFileValueCount();
+
+// The byte at a data address as the chip gives it: its implemented bits only
+// (0 where the chip has nothing). The windows and the saved files show it.
+uint8_t ImplementedBits(const TKy_UP& up, int address);
 
 // Text of a RAM grid cell: "=" for the indirect registers, "-" for an address
 // the chip does not implement, in simulator mode the program counter for 26

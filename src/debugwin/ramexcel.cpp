@@ -70,7 +70,7 @@ bool ExportRamToXlsx(const std::string& path, const TKy_UP& up) {
     const lxw_col_t col = lxw_col_t(a % 16);
     const uint8_t map = Chip().DataMemoryMap[std::size_t(a)];
     if (map != 0) {
-      const uint8_t v = up.ReadRegister(a);
+      const uint8_t v = ImplementedBits(up, a);
       char hex[8];
       std::snprintf(hex, sizeof hex, "%02Xh", unsigned(v));
       ok = x->worksheet_write_number(sheet, row, lxw_col_t(col + 3 - 1), v, nullptr) ==

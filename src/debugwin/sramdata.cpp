@@ -53,7 +53,7 @@ bool WriteSramCsv(const std::string& path, const TRegRecord& log) {
   return WriteTextLines(path, lines);
 }
 
-TSramLoad ReadSramCsv(const std::string& path, TRegRecord& log) {
+TSramLoad ReadSramCsv(const std::string& path, TRegRecord& log, bool eachWrite) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return TSramLoad::CannotOpen;
   std::string line;
@@ -69,7 +69,7 @@ TSramLoad ReadSramCsv(const std::string& path, TRegRecord& log) {
     if (!ReadHexField(fields[2], address) || !ReadHexField(fields[3], last) ||
         !ReadHexField(fields[4], before))
       continue;
-    log.Add(WithoutBlanks(fields[1]), address, uint8_t(last), uint8_t(before));
+    log.Record(WithoutBlanks(fields[1]), address, uint8_t(last), uint8_t(before), eachWrite);
   }
   return TSramLoad::Loaded;
 }

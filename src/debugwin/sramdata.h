@@ -29,10 +29,12 @@ std::string SramCsvLine(int item, const TRegChange& change);
 bool WriteSramCsv(const std::string& path, const TRegRecord& log);
 
 enum class TSramLoad { Loaded, CannotOpen, BufferFull };
-// Appends the entries of a saved file to the log (the header line is
-// skipped, lines that are not entries are left out). BufferFull: the log
+// Records the entries of a saved file in the log as the writes they stand
+// for (the header line is skipped, lines that are not entries are left out):
+// with `eachWrite` (the "Continue" option) each as a new entry, otherwise an
+// address already in the log keeps its one entry. BufferFull: the log
 // reached 1,024 entries; what was read before stays.
-TSramLoad ReadSramCsv(const std::string& path, TRegRecord& log);
+TSramLoad ReadSramCsv(const std::string& path, TRegRecord& log, bool eachWrite);
 
 // True when one of entries 1..n writes `address`.
 bool CheckAddrBeen(const TRegRecord& log, int32_t address, int n);

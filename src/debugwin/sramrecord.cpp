@@ -146,13 +146,14 @@ void TSRAMRecord::BuildContents() {
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
-  panel0_ = new QLabel(this);
-  panel1_ = new QLabel(this);
-  for (int i = 0; i < 2; ++i) showStatus(i, status_[i], shown_[i], tips_[i]);
   auto* status = new QStatusBar(this);
   status->setSizeGripEnabled(false);
-  status->addWidget(panel0_, 2);
-  status->addWidget(panel1_, 1);
+  for (int i = 0; i < 2; ++i) {
+    TStatusPanel& p = panels_[i];
+    p.label = new QLabel(this);
+    showStatus(i, p.text, p.shown, p.tip);
+    status->addWidget(p.label, i == 0 ? 2 : 1);
+  }
   auto* lay = static_cast<QVBoxLayout*>(layout());
   lay->setMenuBar(bar);
   lay->addWidget(grid_, 1);
@@ -169,7 +170,7 @@ QTableWidget* TSRAMRecord::Grid() {
 
 QAction* TSRAMRecord::MenuItem(const QString& name) const { return findChild<QAction*>(name); }
 
-QString TSRAMRecord::StatusText(int panel) const { return status_[panel == 0 ? 0 : 1]; }
+QString TSRAMRecord::StatusText(int panel) const { return panels_[panel == 0 ? 0 : 1].text; }
 
 void TSRAMRecord::setStatus(int panel, const QString& text) {
   showStatus(panel, text, text, QString());
@@ -182,14 +183,13 @@ void TSRAMRecord::setFileStatus(const std::string& opening, const std::string& p
 
 void TSRAMRecord::showStatus(int panel, const QString& text, const QString& shown,
                              const QString& tip) {
-  const size_t i = panel == 0 ? 0 : 1;
-  status_[i] = text;
-  shown_[i] = shown;
-  tips_[i] = tip;
-  if (!panel0_) return;
-  QLabel* label = i == 0 ? panel0_ : panel1_;
-  label->setText(shown);
-  label->setToolTip(tip);
+  TStatusPanel& p = panels_[panel == 0 ? 0 : 1];
+  p.text = text;
+  p.shown = shown;
+  p.tip = tip;
+  if (!p.label) return;
+  p.label->setText(shown);
+  p.label->setToolTip(tip);
 }
 
 void TSRAMRecord::ShowSDG() {
@@ -262,7 +262,7 @@ void TSRAMRecord::resizeEvent(QResizeEvent* e) {
 void TSRAMRecord::fitColumns() {
   const int w = std::max(1, (width() - 40) / 5);
   for (int c = 0; c < 5; ++c) grid_->setColumnWidth(c, w);
-  panel0_->setMinimumWidth(width() * 2 / 3);
+  panels_[0].label->setMinimumWidth(width() * 2 / 3);
 }
 
 std::string TSRAMRecord::RecordFolder() {
@@ -338,7 +338,7 @@ void TSRAMRecord::DownLoadClick() {
   }
   if (!ask(QuotedPrefix(lt::LoadPrefix) + path + "\" ?")) return;
   setFileStatus(LangTextUtf8(lt::ToolDownload) + " \"", path);
-  switch (ReadSramCsv(path, Model()->RegRecord)) {
+  switch (ReadSramCsv(path, Model()->RegRecord, ContinueChecked())) {
     case TSramLoad::CannotOpen: error(kOpenFailed); return;
     case TSramLoad::BufferFull:
       error("SRAM Buffer is over 1024, Please clear SRAM Buffer !!!");

@@ -102,12 +102,15 @@ class TSRAMRecord : public TKyChildForm, public ILangCaptionTarget {
   void fitColumns();
 
   QTableWidget* grid_ = nullptr;
-  QLabel* panel0_ = nullptr;
-  QLabel* panel1_ = nullptr;
-  // The status panels: their texts, what they show and their tips.
-  QString status_[2];
-  QString shown_[2];
-  QString tips_[2];
+  // A status panel: its text, what it shows of it, its tip, and its label
+  // once the window's contents are made.
+  struct TStatusPanel {
+    QString text;
+    QString shown;
+    QString tip;
+    QLabel* label = nullptr;
+  };
+  TStatusPanel panels_[2];
   QAction* chContinue_;
   QAction* ckNoContinue_;
   QAction* addCurrent_;

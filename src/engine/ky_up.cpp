@@ -876,22 +876,13 @@ void TKy_UP::LogRegisterChange(int32_t address, uint8_t value) {
   const bool emu = !simulator();
   bool answered = true;
   const uint8_t control = emu ? pod_->PodReadControl(answered) : 0;
-  // Recorded once the pod took it: a write it did not take changed nothing.
-  writeThrough(address, value, true, answered ? std::optional<uint8_t>(old) : std::nullopt);
+  // Recorded once the pod took it (a write it did not take changed nothing),
+  // before the windows show it.
+  TKeptTableData kept;
+  if (beginWrite(address, value, true, kept) && answered)
+    RegRecord.Record(SymbolAtAddress(address), address, value, old, Options().ChContinue != 0);
+  endWrite(address, kept);
   if (emu && answered) pod_->PodWriteControl(control);
-}
-
-void TKy_UP::recordChange(int32_t address, uint8_t value, uint8_t old) {
-  if (!Options().ChContinue) {
-    for (int32_t i = 1; i <= RegRecord.Count(); ++i) {
-      TRegChange* c = RegRecord.Item(i);
-      if (c->Address != address) continue;
-      c->NewValue = value;
-      c->OldValue = old;
-      return;
-    }
-  }
-  RegRecord.Add(SymbolAtAddress(address), address, value, old);
 }
 
 void TKy_UP::applyReadBackRules(int32_t address, bool toPod) {
@@ -924,16 +915,21 @@ void TKy_UP::RestoreRegister(int32_t address, uint8_t value) {
   writeThrough(address, value, false);
 }
 
-void TKy_UP::writeThrough(int32_t address, uint8_t value, bool readBackRules,
-                          std::optional<uint8_t> loggedOld) {
+void TKy_UP::writeThrough(int32_t address, uint8_t value, bool readBackRules) {
   if (address < 0 || address >= TTargetState::kRegisterCount) return;
+  TKeptTableData kept;
+  beginWrite(address, value, readBackRules, kept);
+  endWrite(address, kept);
+}
+
+bool TKy_UP::beginWrite(int32_t address, uint8_t value, bool readBackRules,
+                        TKeptTableData& kept) {
   const bool emu = !simulator();
   const bool keepTable = emu && address != reg::TBLDH && address != reg::TBLDL;
   bool ok = true;
-  uint8_t keptHigh = 0, keptLow = 0;
   if (keepTable) {
-    keptHigh = pod_->PodReadRegister(reg::TBLDH, ok);
-    if (ok) keptLow = pod_->PodReadRegister(reg::TBLDL, ok);
+    kept.High = pod_->PodReadRegister(reg::TBLDH, ok);
+    if (ok) kept.Low = pod_->PodReadRegister(reg::TBLDL, ok);
   }
   uint8_t byte = value;
   if (emu && ok && (ok = pod_->PodWriteRegister(uint32_t(address), value)))
@@ -941,14 +937,18 @@ void TKy_UP::writeThrough(int32_t address, uint8_t value, bool readBackRules,
   // A pod that did not take the write, or did not give the byte back, leaves
   // the model as it was: the windows show the last state read.
   if (ok) {
-    if (loggedOld) recordChange(address, value, *loggedOld);
     WriteRegisterModel(address, byte);
     if (readBackRules) applyReadBackRules(address, emu);
   }
+  kept.PutBack = keepTable && ok;
+  return ok;
+}
+
+void TKy_UP::endWrite(int32_t address, const TKeptTableData& kept) {
   if (Hooks.RegisterWritten) Hooks.RegisterWritten(address);
-  if (keepTable && ok) {
-    pod_->PodWriteRegister(reg::TBLDH, keptHigh);
-    pod_->PodWriteRegister(reg::TBLDL, keptLow);
+  if (kept.PutBack) {
+    pod_->PodWriteRegister(reg::TBLDH, kept.High);
+    pod_->PodWriteRegister(reg::TBLDL, kept.Low);
   }
 }
 

@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -375,12 +374,18 @@ class TKy_UP {
   void serveEepromWrite();
   void podWriteProgramInSession(uint32_t address, const std::vector<uint16_t>& words);
   void applyReadBackRules(int32_t address, bool toPod);
-  // A write the pod does not take leaves the model as it was. With
-  // `loggedOld` a write taken is recorded in the change log, before the
-  // windows show it.
-  void writeThrough(int32_t address, uint8_t value, bool readBackRules,
-                    std::optional<uint8_t> loggedOld = std::nullopt);
-  void recordChange(int32_t address, uint8_t value, uint8_t old);
+  // A register write: beginWrite keeps the pod's table-data registers (the
+  // pod's own accesses use them) and writes the byte to the pod and the model
+  // with the read-back rules, true when the pod took it (a write it does not
+  // take leaves the model as it was); endWrite tells the windows and puts the
+  // table-data registers back. The logged write records between the two.
+  struct TKeptTableData {
+    uint8_t High = 0, Low = 0;
+    bool PutBack = false;
+  };
+  void writeThrough(int32_t address, uint8_t value, bool readBackRules);
+  bool beginWrite(int32_t address, uint8_t value, bool readBackRules, TKeptTableData& kept);
+  void endWrite(int32_t address, const TKeptTableData& kept);
   void podWriteBreakpointList();
   TWriterAccess* writer();
   // The transfer as the ROM emulation type asks for it: plainly (mode 0), or

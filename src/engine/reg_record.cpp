@@ -14,4 +14,17 @@ int TRegRecord::Add(const std::string& name, int32_t address, uint8_t newValue,
   return 0;
 }
 
+void TRegRecord::Record(const std::string& name, int32_t address, uint8_t newValue,
+                        uint8_t oldValue, bool eachWrite) {
+  if (!eachWrite) {
+    for (TRegChange& c : items_) {
+      if (c.Address != address) continue;
+      c.NewValue = newValue;
+      c.OldValue = oldValue;
+      return;
+    }
+  }
+  Add(name, address, newValue, oldValue);
+}
+
 }  // namespace kyvor

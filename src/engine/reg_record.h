@@ -21,6 +21,11 @@ class TRegRecord {
 
   // Appends an entry; 0 stored, 1 not stored (the log is full).
   int Add(const std::string& name, int32_t address, uint8_t newValue, uint8_t oldValue);
+  // Records a write: with `eachWrite` (the SRAM record's "Continue") as a new
+  // entry; otherwise the first entry of the address takes the new and old
+  // values, and only an address not yet in the log is appended.
+  void Record(const std::string& name, int32_t address, uint8_t newValue, uint8_t oldValue,
+              bool eachWrite);
   void Clear() { items_.clear(); }
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
   // Entry i (1-based), null outside 1..Count.

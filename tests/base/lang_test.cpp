@@ -47,13 +47,14 @@ bool IsPrintableAscii(std::string_view s) {
 
 // ---- the table ----
 
-TEST_F(LangTest, TableHas305RowsAndIdentifiersAreRowNumbers) {
-  EXPECT_EQ(LanguageTextCount, 305);
-  EXPECT_EQ(sizeof(LanguageTextTable) / sizeof(LanguageTextTable[0]), 305u);
+TEST_F(LangTest, TableHas306RowsAndIdentifiersAreRowNumbers) {
+  EXPECT_EQ(LanguageTextCount, 306);
+  EXPECT_EQ(sizeof(LanguageTextTable) / sizeof(LanguageTextTable[0]), 306u);
   EXPECT_EQ(lt::MaxEditedFiles, 0);
   EXPECT_EQ(lt::IceConnectError, 44);
   EXPECT_EQ(lt::RomWriter, 238);
   EXPECT_EQ(lt::ToolAddCurrentPc, 304);
+  EXPECT_EQ(lt::NoChipDataMemory, 305);
 }
 
 TEST_F(LangTest, EnglishRowsCarryTheSystemTexts) {
@@ -138,7 +139,7 @@ TEST_F(LangTest, CaptionGroupItemKIsBasePlusK) {
 // ---- out of range ----
 
 TEST_F(LangTest, RowsOutsideTheTableGiveEmptyTexts) {
-  for (int row : {-1, 305, 306, 100000, INT_MAX, INT_MIN}) {
+  for (int row : {-1, 306, 307, 100000, INT_MAX, INT_MIN}) {
     EXPECT_TRUE(LangPair(row)[0].empty()) << row;
     EXPECT_TRUE(LangPair(row)[1].empty()) << row;
     EXPECT_TRUE(LangRawText(row, 1).empty()) << row;

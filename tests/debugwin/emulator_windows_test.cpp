@@ -92,6 +92,24 @@ TEST_F(EmulatorWindows, ARamEditTheLostPodNeverGotIsNeitherShownNorRecorded) {
   EXPECT_EQ(up->RegRecord.Item(1)->NewValue, 0xC7) << "the entry of 0x84 is not updated";
 }
 
+// A write the pod refuses after it answered the control read: the change log
+// stays empty and the register keeps its value, in the window and the pod.
+TEST_F(EmulatorWindows, ARamEditThePodRefusesIsNeitherShownNorRecorded) {
+  TKy_RAM ram;
+  ram.AttachModel(up.get());
+  onWrite = [&](int) { ram.RefreshRamView(false); };
+  ram.show();
+  rig->Pod.Target().WriteRegisterModel(0x80, 0x3C);
+  up->WriteRegisterModel(0x80, 0x3C);
+  rig->Pod.Faults.RefusedRegister = 0x80;
+  type(ram.Grid(), ram.GridModel()->index(9, 1), "C7");  // address 0x80
+  EXPECT_EQ(Modes().PodState, 255);
+  EXPECT_EQ(up->RegRecord.Count(), 0);
+  EXPECT_EQ(up->ReadRegister(0x80), 0x3C);
+  EXPECT_EQ(rig->Pod.Target().ReadRegister(0x80), 0x3C);
+  EXPECT_EQ(ram.GridModel()->Text(9, 1), "3C");
+}
+
 TEST_F(EmulatorWindows, RegisterWindowShowsThePodsPcAndWritesW) {
   rig->Pod.Target().SetProgramCounter(0x2A5);
   TKy_Reg2 reg;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "base/modes.h"
 #include "base/outputfile.h"
@@ -161,9 +162,16 @@ TEST_F(RamFile, ALoadGivesBackTheSavedBytesOfRegistersWithReadBackRules) {
   EXPECT_EQ(up->ReadRegister(0x80), 0x5A);
   ASSERT_TRUE(SaveRamFile(path("r.ram"), *up, TRamMarks{}));
   EXPECT_TRUE(test::ReadFileBytes(path("q.ram")) == test::ReadFileBytes(path("r.ram")));
-  // A write of the user still reads back as the chip gives it.
-  up->LogRegisterChange(0x30, 0x00);
-  EXPECT_EQ(up->ReadRegister(0x30), 0x60);
+  // A write of the user still reads back as the chip gives it: bits 5 and 6
+  // set, and of the rest only the implemented bits, in the window and the file.
+  ASSERT_EQ(Chip().DataMemoryMap[0x30], 0xF3);
+  const std::pair<uint8_t, const char*> typed[] = {{0x00, "60"}, {0x12, "72"}, {0xA5, "E1"}};
+  for (const auto& [value, shown] : typed) {
+    up->LogRegisterChange(0x30, value);
+    EXPECT_EQ(RamCellText(*up, 0x30), shown);
+    ASSERT_TRUE(SaveRamFile(path("s.ram"), *up, TRamMarks{}));
+    EXPECT_EQ(Lines(test::ReadFileBytes(path("s.ram")))[0x30], shown);
+  }
 }
 
 TEST_F(RamFile, AFlagCountsOnlyWhenItIsOne) {

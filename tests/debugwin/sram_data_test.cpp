@@ -45,11 +45,13 @@ TEST_F(SramData, TheCsvFileIsWrittenByteForByte) {
   EXPECT_FALSE(WriteSramCsv(path("no/such/folder/KySRAM.CSV"), log));
 }
 
-TEST_F(SramData, ASavedFileReadsBackAppendedToTheLog) {
+// Read back with "Continue" each entry is appended; without it an address
+// already in the log keeps its one entry, which takes the file's values.
+TEST_F(SramData, ASavedFileReadsBackAsTheWritesItHolds) {
   log.Add("COUNT", 0x80, 0x12, 0x00);
   log.Add("PORTB", 0x51, 0xA5, 0x5A);
   ASSERT_TRUE(WriteSramCsv(path("a.csv"), log));
-  ASSERT_EQ(ReadSramCsv(path("a.csv"), log), TSramLoad::Loaded);
+  ASSERT_EQ(ReadSramCsv(path("a.csv"), log, true), TSramLoad::Loaded);
   ASSERT_EQ(log.Count(), 4);
   for (int i = 1; i <= 2; ++i) {
     EXPECT_EQ(log.Item(i + 2)->Name, log.Item(i)->Name);
@@ -57,7 +59,17 @@ TEST_F(SramData, ASavedFileReadsBackAppendedToTheLog) {
     EXPECT_EQ(log.Item(i + 2)->NewValue, log.Item(i)->NewValue);
     EXPECT_EQ(log.Item(i + 2)->OldValue, log.Item(i)->OldValue);
   }
-  EXPECT_EQ(ReadSramCsv(path("missing.csv"), log), TSramLoad::CannotOpen);
+  TRegRecord once;
+  once.Add("COUNT", 0x80, 0x77, 0x12);
+  ASSERT_EQ(ReadSramCsv(path("a.csv"), once, false), TSramLoad::Loaded);
+  ASSERT_EQ(once.Count(), 2);
+  EXPECT_EQ(once.Item(1)->Address, 0x80);
+  EXPECT_EQ(once.Item(1)->NewValue, 0x12);
+  EXPECT_EQ(once.Item(1)->OldValue, 0x00);
+  EXPECT_EQ(once.Item(2)->Name, "PORTB");
+  ASSERT_EQ(ReadSramCsv(path("a.csv"), once, false), TSramLoad::Loaded);
+  EXPECT_EQ(once.Count(), 2) << "one entry per address";
+  EXPECT_EQ(ReadSramCsv(path("missing.csv"), log, true), TSramLoad::CannotOpen);
 }
 
 TEST_F(SramData, LinesThatAreNoEntriesAreSkipped) {
@@ -69,7 +81,7 @@ TEST_F(SramData, LinesThatAreNoEntriesAreSkipped) {
            "3   , C , 0081h\r\n"
            "\r\n"
            "4\t, D\t, 0082h, 7h, 1h\n");
-  ASSERT_EQ(ReadSramCsv(path("b.csv"), log), TSramLoad::Loaded);
+  ASSERT_EQ(ReadSramCsv(path("b.csv"), log, true), TSramLoad::Loaded);
   ASSERT_EQ(log.Count(), 2);
   EXPECT_EQ(log.Item(1)->Name, "A");
   EXPECT_EQ(log.Item(2)->Name, "D");
@@ -85,9 +97,9 @@ TEST_F(SramData, TheLogTakesAtMost1024Entries) {
   ASSERT_TRUE(WriteSramCsv(path("c.csv"), log));
   TRegRecord full;
   for (int i = 0; i < 1022; ++i) full.Add("", 0x80, 0, 0);
-  EXPECT_EQ(ReadSramCsv(path("c.csv"), full), TSramLoad::BufferFull);
+  EXPECT_EQ(ReadSramCsv(path("c.csv"), full, true), TSramLoad::BufferFull);
   EXPECT_EQ(full.Count(), 1024) << "the entries read before stay";
-  EXPECT_EQ(ReadSramCsv(path("c.csv"), full), TSramLoad::BufferFull);
+  EXPECT_EQ(ReadSramCsv(path("c.csv"), full, true), TSramLoad::BufferFull);
   EXPECT_EQ(full.Count(), 1024);
 }
 

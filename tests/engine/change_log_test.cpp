@@ -166,10 +166,11 @@ TEST_F(ChangeLogTest, ReadBackRulesInTheModel) {
 
 TEST_F(ChangeLogTest, WriteThroughRefreshesTheWindows) {
   useRomWords(4096);
-  int refreshed = -1, times = 0;
+  int refreshed = -1, times = 0, logged = -1;
   up_->Hooks.RegisterWritten = [&](int a) {
     refreshed = a;
     ++times;
+    logged = up_->RegRecord.Count();
   };
   up_->WriteRegisterThrough(0x123, 0x45);
   EXPECT_EQ(refreshed, 0x123);
@@ -178,6 +179,7 @@ TEST_F(ChangeLogTest, WriteThroughRefreshesTheWindows) {
   up_->LogRegisterChange(0x124, 0x46);
   EXPECT_EQ(refreshed, 0x124);
   EXPECT_EQ(up_->RegRecord.Count(), 1);
+  EXPECT_EQ(logged, 1) << "recorded before the windows show it";
 }
 
 TEST_F(ChangeLogTest, SimulatorWritesDoNotTouchThePod) {

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -28,6 +29,7 @@
 #include "shell/mainwin/error_list.h"
 #include "shell/mainwin/main_window.h"
 #include "shell/mainwin/startup.h"
+#include "shell/options/options_dialog.h"
 #include "shell/source/source_view.h"
 #include "support/fake_clock.h"
 #include "support/key_events.h"
@@ -307,6 +309,25 @@ TEST_F(EmulatorDebugging, UnpluggedDuringARunTheWatchdogEndsDebugMode) {
   EXPECT_TRUE(dialogs.messages().empty());
   EXPECT_TRUE(main().WatchdogRunning());
   EXPECT_TRUE(main().IsViewShowing(ram)) << "shown when the pod was lost";
+}
+
+// A command of the options dialog that finds the pod gone while debugging on
+// it says so once: debug mode ends with its box at once, and the watchdog has
+// nothing more to say.
+TEST_F(EmulatorDebugging, ADebugToolCommandThatFindsThePodGoneSaysSoOnce) {
+  ASSERT_NO_FATAL_FAILURE(enterOnThePod());
+  TOption* opt = main().Forms().option;
+  ASSERT_NE(opt, nullptr);
+  opt->ICEDebugClick();
+  pod.Faults.Unplugged = true;
+  dialogs.clear();
+  opt->findChild<QPushButton*>("RDALL")->click();
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_EQ(dialogs.messages()[0].text.rfind(kConnectError, 0), 0u) << dialogs.messages()[0].text;
+  EXPECT_EQ(Modes().DebugMode, 0);
+  EXPECT_FALSE(main().WatchdogRunning());
+  main().Timer1Timer();
+  EXPECT_EQ(dialogs.messages().size(), 1u) << "one failed command, one box";
 }
 
 // The watchdog acts only while debugging on the emulator over USB with a pod.

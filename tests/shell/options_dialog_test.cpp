@@ -83,6 +83,16 @@ class OptionsDialog : public ::testing::Test {
     Modes().PodState = 0;
     pod.ClearLog();
   }
+  // A byte and a word put into the pod, then read through the Debug Tool page.
+  void readThroughThePage(uint32_t dataAddress, uint8_t byte, uint32_t programAddress,
+                          uint16_t word) {
+    pod.Target().WriteRegisterModel(int(dataAddress), byte);
+    pod.SetProgramWord(programAddress, word);
+    type("EDtAddr", QString::number(dataAddress, 16));
+    type("EPgAddr", QString::number(programAddress, 16));
+    ctl<QPushButton>("BDtR")->click();
+    ctl<QPushButton>("BPgR")->click();
+  }
   // The close commits and hides the dialog without a message.
   ::testing::AssertionResult closesQuietly() {
     dialogs.clear();
@@ -624,8 +634,9 @@ TEST_F(OptionsDialog, TheDebugToolSaysWhenThePodDoesNotAnswerAndShowsNoValue) {
   ctl<QPushButton>("RDALL")->click();
   ASSERT_EQ(ctl<QLabel>("PVPP")->text(), "12.50");
   ASSERT_EQ(ctl<QLabel>("PVCC")->text(), "5.00");
-  type("EDtAddr", "95");
-  type("EPgAddr", "10");
+  readThroughThePage(0x95, 0x44, 0x10, 0xBEEF);
+  ASSERT_EQ(ctl<QLabel>("RDtVal")->text(), "44");
+  ASSERT_EQ(ctl<QLabel>("RPgVal")->text(), "BEEF");
   pod.Faults.Unplugged = true;
   dialogs.clear();
   auto expectSaid = [&](const char* what) {
@@ -639,8 +650,9 @@ TEST_F(OptionsDialog, TheDebugToolSaysWhenThePodDoesNotAnswerAndShowsNoValue) {
   };
   ctl<QPushButton>("RDALL")->click();
   expectSaid("CK ALL");
-  EXPECT_EQ(ctl<QLabel>("PVPP")->text(), "");
-  EXPECT_EQ(ctl<QLabel>("PVCC")->text(), "");
+  // No value read before the loss stays.
+  for (const char* value : {"PVPP", "PVCC", "RDtVal", "RPgVal"})
+    EXPECT_EQ(ctl<QLabel>(value)->text(), "") << value;
   EXPECT_FALSE(ctl<QGroupBox>("PMeasure")->isVisibleTo(opt));
   ctl<QPushButton>("BDtR")->click();
   expectSaid("SRAM Read");
@@ -661,6 +673,48 @@ TEST_F(OptionsDialog, TheDebugToolSaysWhenThePodDoesNotAnswerAndShowsNoValue) {
   pod.Faults.Unplugged = true;
   opt->ICEDebugClick();
   EXPECT_FALSE(ctl<QGroupBox>("PMeasure")->isVisibleTo(opt)) << "shown before, hidden now";
+}
+
+// The address hints are the fixed ones; an address where the chip has no
+// memory is refused with a message and goes nowhere, in either language.
+TEST_F(OptionsDialog, TheDebugToolRefusesAnAddressWhereTheChipHasNoMemory) {
+  ASSERT_NO_FATAL_FAILURE(usePod());
+  ASSERT_EQ(Chip().ChipRomWords, 16384u);  // KY08A16: data memory up to 3FFH
+  EXPECT_EQ(ctl<QLineEdit>("EDtAddr")->placeholderText(), "000..1FF");
+  EXPECT_EQ(ctl<QLineEdit>("EPgAddr")->placeholderText(), "0000..7FFF");
+  readThroughThePage(0x300, 0x42, 0x3FFF, 0x1234);
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_EQ(ctl<QLabel>("RDtVal")->text(), "42");
+  EXPECT_EQ(ctl<QLabel>("RPgVal")->text(), "1234");
+  struct TRefused {
+    const char* edit;
+    const char* address;
+    const char* button;
+    const char* value;
+    std::string said;
+  };
+  const TRefused refused[] = {{"EDtAddr", "400", "BDtR", "RDtVal", "Address not in Chip Data Memory !!"},
+                              {"EDtAddr", "1000", "BDtW", "RDtVal", "Address not in Chip Data Memory !!"},
+                              {"EPgAddr", "4000", "BPgR", "RPgVal", "over Chip Rom Size"},
+                              {"EPgAddr", "7FFF", "BPgW", "RPgVal", "over Chip Rom Size"}};
+  for (const TRefused& r : refused) {
+    type(r.edit, r.address);
+    pod.ClearLog();
+    dialogs.clear();
+    ctl<QPushButton>(r.button)->click();
+    ASSERT_EQ(dialogs.messages().size(), 1u) << r.button << " " << r.address;
+    EXPECT_EQ(dialogs.messages()[0].text, r.said);
+    EXPECT_EQ(dialogs.messages()[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(pod.HostPackets().empty()) << r.button << " " << r.address;
+    EXPECT_EQ(ctl<QLabel>(r.value)->text(), "") << r.button;
+  }
+  EXPECT_EQ(Modes().PodState, 0);
+  LangState().LanguageIndex = 1;
+  type("EDtAddr", "400");
+  dialogs.clear();
+  ctl<QPushButton>("BDtR")->click();
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_EQ(dialogs.messages()[0].text, "位址不在晶片資料記憶體內 !!");
 }
 
 // A parallel port that is not there: a read says why.

@@ -25,10 +25,12 @@
 
 #include "base/modes.h"
 #include "chip/chipconfig.h"
+#include "debugwin/kybp.h"
 #include "engine/ky_up.h"
 #include "shell/editor/find_dialogs.h"
 #include "shell/mainwin/main_window.h"
 #include "shell/mainwin/startup.h"
+#include "shell/mainwin/views.h"
 #include "shell/source/source_view.h"
 #include "support/fake_clock.h"
 #include "support/fake_editor.h"
@@ -556,13 +558,44 @@ TEST_F(SourceSession, ARecordLoopEndsTheWalkToTheCallLine) {
   EXPECT_FALSE(src->IsInMacro());
 }
 
-TEST_F(SourceSession, F2OnTheSourceViewSetsASourceLineBreakpoint) {
-  src->SelectRow(7);  // the macro call
+// F2 and the double-click set the same breakpoint on a line, and either
+// removes it at once, whichever set it: the mark and the breakpoint list
+// show what stops.
+TEST_F(SourceSession, F2AndTheDoubleClickToggleTheSameBreakpointOfALine) {
+  w().SMenu_ViewClick(ViewBp);
+  auto* bp = static_cast<TKy_BP*>(w().ViewForm(ViewBp));
+  src->SelectRow(8);  // line 9, address 5
+  press(Qt::Key_F2);
+  EXPECT_EQ(up().GetBreakpointFlag(5, 1), 1);
+  EXPECT_TRUE(src->HasBreakMark(1, 9));
+  EXPECT_EQ(bp->GridModel()->Text(1, 0), "0005");
+  DoubleClickMark(*src, 8);
+  EXPECT_EQ(up().BreakpointCount(), 0);
+  EXPECT_EQ(up().GetBreakpointFlag(5, 0), 0);
+  EXPECT_FALSE(src->HasBreakMark(1, 9));
+  EXPECT_EQ(bp->GridModel()->Text(1, 0), "");
+  DoubleClickMark(*src, 8);
+  ASSERT_TRUE(src->HasBreakMark(1, 9));
+  press(Qt::Key_F2);
+  EXPECT_EQ(up().BreakpointCount(), 0);
+  EXPECT_FALSE(src->HasBreakMark(1, 9));
+  // The macro call line: a source-line breakpoint at the expansion's first word.
+  src->SelectRow(7);
   press(Qt::Key_F2);
   EXPECT_EQ(up().GetBreakpointFlag(2, 2), 1);
   EXPECT_TRUE(src->HasBreakMark(1, 8));
-  press(Qt::Key_F2);
+  DoubleClickMark(*src, 7);
   EXPECT_EQ(up().BreakpointCount(), 0);
+  EXPECT_FALSE(src->HasBreakMark(1, 8));
+  // Both kinds at one word (the line's and the listing's) go with one double-click.
+  press(Qt::Key_F2);
+  ASSERT_TRUE(up().SetBreakpoint(2, 1, true));  // marks INNER's first line
+  ASSERT_EQ(up().BreakpointCount(), 2);
+  ASSERT_TRUE(src->ShowSourcePage(1));
+  DoubleClickMark(*src, 7);
+  EXPECT_EQ(up().BreakpointCount(), 0);
+  EXPECT_FALSE(src->HasBreakMark(1, 8));
+  EXPECT_FALSE(src->HasBreakMark(2, 2));
 }
 
 TEST_F(SourceSession, AListingBreakpointInsideAMacroMarksTheBodyLine) {

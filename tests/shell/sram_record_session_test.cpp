@@ -133,6 +133,17 @@ TEST_F(SramSession, SaveAndDownLoadGoThroughTheFolderBesideTheMainFile) {
   dialogs.answer(MsgResult::No);
   rec->DownLoadClick();
   EXPECT_EQ(up().RegRecord.Count(), 6);
+  // Not Continue: what is read back keeps one entry per address.
+  dialogs.answer(MsgResult::Yes);
+  rec->ClearClick();
+  rec->SetContinue(false);
+  up().LogRegisterChange(0x92, 0x5A);
+  rec->SaveClick();
+  rec->DownLoadClick();
+  ASSERT_EQ(up().RegRecord.Count(), 1);
+  EXPECT_EQ(rec->Grid()->rowCount(), 2);
+  EXPECT_EQ(rec->Grid()->item(1, 2)->text(), "0092h");
+  EXPECT_EQ(rec->Grid()->item(1, 3)->text(), "5Ah");
 }
 
 // The status panel names the file acted on and gives the whole path as its

@@ -461,6 +461,9 @@ void TVirtualPod::memoryCommand(const uint8_t* p, size_t n) {
     for (uint32_t i = 0; i < len; ++i) out.push_back(readByte(A + i, data));
     return reply(out, false);
   }
+  const int refused = Faults.RefusedRegister;
+  if (data && refused >= 0 && uint32_t(refused) >= A && uint32_t(refused) - A < len)
+    return reply({kWrongAck, 0, 0}, false);
   for (uint32_t i = 0; i < len; ++i) writeByte(A + i, p[7 + i], data);
   reply({Ack, 0, 0}, true);
 }

@@ -48,6 +48,8 @@ struct TPodFaults {
   bool WrongIdentity = false;        // F9 AC answers no pod's identity, whatever Identity says
   uint16_t OpenCheckValue = 0xFFFF;  // the answer of the open check F9 02
   bool Unplugged = false;            // every transfer fails at once; the search finds nothing
+  int RefusedRegister = -1;          // a register-file byte whose writes get a wrong acknowledge
+                                     // and are not stored; -1 none
   // Memory cells whose bits in `mask` always read 1 (the self test's stuck bits):
   // a register-file byte, and a byte of program memory (byte address).
   struct TStuckBits {

@@ -198,11 +198,19 @@ void TKYMAIN::leaveDebugModeForALostPod() {
 
 bool TKYMAIN::WatchdogRunning() const { return timer1_->isActive(); }
 
-void TKYMAIN::Timer1Timer() {
+bool TKYMAIN::watchdogWatches() const {
   const TModes& m = Modes();
-  if (m.SimulatorMode != 0 || !UsbInterfaceChosen() || m.PodlessMode != 0 || m.DebugMode != 1)
-    return;
-  if (m.PodState != 255) return;
+  return m.SimulatorMode == 0 && UsbInterfaceChosen() && m.PodlessMode == 0 && m.DebugMode == 1;
+}
+
+void TKYMAIN::commandLostThePod() {
+  Modes().PodState = 255;
+  if (watchdogWatches()) return Timer1Timer();
+  podAccessFailed();
+}
+
+void TKYMAIN::Timer1Timer() {
+  if (!watchdogWatches() || Modes().PodState != 255) return;
   // One loss, one message: the watchdog stops before it speaks. PodState
   // stays 255, so the next build opens the pod again.
   timer1_->stop();

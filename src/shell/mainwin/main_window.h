@@ -464,6 +464,13 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   // (PodState), otherwise the interface taken up. No pod, no interface or a
   // parallel port that does not open is a failed access (false).
   bool podReached(TPodSearch search);
+  // While debugging on the emulator over USB the watchdog watches the pod.
+  bool watchdogWatches() const;
+  // A command of its own that found the pod gone (the options dialog's):
+  // while the watchdog watches, its reaction at once (debug mode ends with
+  // the one message), so it does not speak of the same loss again; else the
+  // failed access.
+  void commandLostThePod();
   // Emulator builds: the pod reached and its chip id checked.
   bool connectPodForBuild();
   // The pod display's first line showing `text` padded to 32 characters.

@@ -252,7 +252,7 @@ void TKYMAIN::installOptionHooks(TOption& dialog) {
   };
   opt->Hooks.WriterIdentityEnabled = [this] { return chipListener_.writerIdentityEnabled(); };
   opt->Hooks.InterfaceChosen = [this] { SetSimulatorMode(Modes().SimulatorMode); };
-  opt->Hooks.PodAccessFailed = [this] { podAccessFailed(); };
+  opt->Hooks.PodAccessFailed = [this] { commandLostThePod(); };
 }
 
 void TKYMAIN::Menu_OptionClick() {

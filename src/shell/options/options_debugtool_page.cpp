@@ -10,10 +10,12 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "base/lang.h"
 #include "base/lang_ids.h"
 #include "base/modes.h"
 #include "base/numbers.h"
 #include "base/options.h"
+#include "chip/chipconfig.h"
 #include "link/pod_protocol.h"
 #include "shell/options/options_dialog.h"
 #include "shell/options/options_page_support.h"
@@ -153,6 +155,7 @@ void TOption::ICEDebugClick() {
   if (UsbInterfaceChosen()) {
     Modes().PodState = ThePod().PodUsbOpen();
     open = Modes().PodState == 0;
+    if (!open) clearValuesRead();
   } else {
     ThePod().AttachInterface();
   }
@@ -160,9 +163,28 @@ void TOption::ICEDebugClick() {
   ShowPage(PageDebugTool);
 }
 
+void TOption::clearValuesRead() {
+  for (QLabel* value : {pVpp_, pVcc_, rDtVal_, rPgVal_}) value->clear();
+}
+
 void TOption::podAccessFailed() {
   measurePanel_->hide();
+  clearValuesRead();
   if (Hooks.PodAccessFailed) Hooks.PodAccessFailed();
+}
+
+// The address typed into the program or data memory group when the chip has
+// memory there; otherwise the message says so, nothing goes to the pod and
+// the group shows no value.
+bool TOption::chipAddress(bool program, uint32_t& address) {
+  address = uint32_t(HexStrToInt((program ? ePgAddr_ : eDtAddr_)->text().toStdString()));
+  const TChipConfig& chip = Chip();
+  const bool there = program ? address < chip.ChipRomWords
+                             : address < uint32_t(kDataMemorySize) && chip.DataMemoryMap[address] != 0;
+  if (there) return true;
+  (program ? rPgVal_ : rDtVal_)->clear();
+  InputRefused(LangTextUtf8(program ? lt::OverChipRomSize : lt::NoChipDataMemory).c_str());
+  return false;
 }
 
 // A measurement that fails shows no value; the switches turned on go off.
@@ -186,7 +208,8 @@ void TOption::RDVCCClick() { measure(false, true); }
 void TOption::RDALLClick() { measure(true, true); }
 
 void TOption::BPgWClick() {
-  const uint32_t address = uint32_t(HexStrToInt(ePgAddr_->text().toStdString()));
+  uint32_t address = 0;
+  if (!chipAddress(true, address)) return;
   const uint16_t value = uint16_t(HexStrToInt(ePgVal_->text().toStdString()));
   TPodProtocol& pod = ThePod();
   const bool session = Options().RomEmulationType == 1 && !UsbInterfaceChosen();
@@ -198,7 +221,8 @@ void TOption::BPgWClick() {
 
 // A read that fails shows no value.
 void TOption::BPgRClick() {
-  const uint32_t address = uint32_t(HexStrToInt(ePgAddr_->text().toStdString()));
+  uint32_t address = 0;
+  if (!chipAddress(true, address)) return;
   bool ok = false;
   const uint16_t word = ThePod().PodReadProgramWord(address, ok);
   rPgVal_->setText(ok ? Hex(word, 4) : QString());
@@ -206,13 +230,15 @@ void TOption::BPgRClick() {
 }
 
 void TOption::BDtWClick() {
-  if (!ThePod().PodWriteRegister(uint32_t(HexStrToInt(eDtAddr_->text().toStdString())),
-                                 uint8_t(HexStrToInt(eDtVal_->text().toStdString()))))
+  uint32_t address = 0;
+  if (!chipAddress(false, address)) return;
+  if (!ThePod().PodWriteRegister(address, uint8_t(HexStrToInt(eDtVal_->text().toStdString()))))
     podAccessFailed();
 }
 
 void TOption::BDtRClick() {
-  const uint32_t address = uint32_t(HexStrToInt(eDtAddr_->text().toStdString()));
+  uint32_t address = 0;
+  if (!chipAddress(false, address)) return;
   bool ok = false;
   const uint8_t value = ThePod().PodReadRegister(address, ok);
   rDtVal_->setText(ok ? Hex(value, 2) : QString());

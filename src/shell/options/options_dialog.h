@@ -208,8 +208,10 @@ class TOption : public QDialog, public ILangCaptionTarget {
   QGroupBox* buildMemoryGroup(QWidget* page, const TMemoryGroup& g);
   void measure(bool vpp, bool vdd);
   // A failed pod access: told through the main window, the voltage panel
-  // hidden (it belongs to an open pod).
+  // hidden (it belongs to an open pod), no value read before shown.
   void podAccessFailed();
+  void clearValuesRead();
+  bool chipAddress(bool program, uint32_t& address);
   void applyDebugToolCaptions();
 
   // "OSC Calibration" (options_calibration_page.cpp).

@@ -774,33 +774,31 @@ int32_t TKy_Source::snapToFirstWord(int32_t a) const {
 }
 
 void TKy_Source::ToggleBreakpointAtRow(int row) {
-  TKy_UP* up = Model();
   const int n = CurrentSourcePage();
   const int line = row + 1;
-  if (!up || !page(n) || line < 1 || line > static_cast<int>(page(n)->lines.size())) return;
+  if (!Model() || !page(n) || line < 1 || line > static_cast<int>(page(n)->lines.size())) return;
   if (MarkSign(n, line) == TMarkSign::NoCode) return;
-  // -1 (a line of a macro body) is no address of the line, like 0xFFFFF.
-  const int32_t a = tables_.GetLineInfo(n, line, 0);
-  if (inProgram(a)) {
-    const int32_t at = snapToFirstWord(a);
-    up->SetBreakpoint(at, 1, up->GetBreakpointFlag(uint32_t(at), 1) == 0);
-  } else {
-    const int32_t c = tables_.FirstCodeAddress(tables_.GetLineInfo(n, line, 1));
-    if (!inProgram(c)) return;
-    const int32_t at = snapToFirstWord(c);
-    up->SetBreakpoint(at, 2, up->GetBreakpointFlag(uint32_t(at), 2) == 0, n, line);
-  }
+  ToggleBreakpointAtLine(n, line);
   if (OnBreakpointsToggled) OnBreakpointsToggled();
 }
 
 void TKy_Source::ToggleBreakpointAtLine(int n, int line) {
   TKy_UP* up = Model();
   if (!up || !page(n) || line < 1 || line > static_cast<int>(page(n)->lines.size())) return;
-  int32_t a = tables_.GetLineInfo(n, line, 0);
-  if (!inProgram(a)) a = tables_.FirstCodeAddress(tables_.GetLineInfo(n, line, 1));
+  // -1 (a line of a macro body) is no address of the line, like 0xFFFFF.
+  const int32_t own = tables_.GetLineInfo(n, line, 0);
+  const bool ownCode = inProgram(own);
+  const int32_t a = ownCode ? own : tables_.FirstCodeAddress(tables_.GetLineInfo(n, line, 1));
   if (!inProgram(a)) return;
   const int32_t at = snapToFirstWord(a);
-  up->SetBreakpoint(at, 2, up->GetBreakpointFlag(uint32_t(at), 2) == 0, n, line);
+  if (up->GetBreakpointFlag(uint32_t(at), 0)) {
+    for (int kind : {1, 2})
+      if (up->GetBreakpointFlag(uint32_t(at), kind)) up->SetBreakpoint(at, kind, false);
+  } else if (ownCode) {
+    up->SetBreakpoint(at, 1, true);
+  } else {
+    up->SetBreakpoint(at, 2, true, n, line);
+  }
 }
 
 void TKy_Source::DimSource() {

@@ -140,13 +140,15 @@ class TKy_Source : public TKyChildForm, public ILangCaptionTarget {
   void MarkBreakpointAtAddress(uint32_t address, bool on);
   bool HasBreakMark(int page, int line) const;
   bool HasBreakMark(int line) const { return HasBreakMark(CurrentSourcePage(), line); }
-  // A double-click in the mark column of row (0-based) of the page shown: a
-  // line with code of its own toggles an address breakpoint (kind 1); a macro
-  // call line toggles a source-line breakpoint (kind 2) at the first code
-  // address of its expansion. Lines marked "-" are left alone.
+  // A double-click in the mark column of row (0-based) of the page shown:
+  // the line's breakpoint toggled as below. Lines marked "-" are left alone.
   void ToggleBreakpointAtRow(int row);
-  // F2 on the view: a source-line breakpoint (kind 2) at the line's code, or
-  // at the first code address of the macro called there.
+  // F2 on the view, and the double-click: when a breakpoint stops at the
+  // line's code, every breakpoint there goes, whichever command set it (so
+  // the mark goes with what stops there); otherwise a line with code of its
+  // own gets an address breakpoint (kind 1) and a macro call line a
+  // source-line breakpoint (kind 2) at the first code address of its
+  // expansion.
   void ToggleBreakpointAtLine(int page, int line);
   void DimSource();
   void UndimSource();
