@@ -5,7 +5,6 @@
 // parallel port the chip is programmed directly through its lines.
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,6 +14,7 @@
 #include "base/lang.h"
 #include "base/lang_ids.h"
 #include "base/modes.h"
+#include "base/numbers.h"
 #include "base/options.h"
 #include "chip/chipconfig.h"
 #include "engine/ky_up.h"
@@ -54,12 +54,6 @@ constexpr uint16_t kChipProgram = 0x0001, kChipRead = 0x0000;
 constexpr uint16_t kChipWriteProtect = 0x80FF, kChipReadProtect = 0x80FE;
 constexpr uint16_t kInfoAreaBit = 0x8000;
 constexpr uint16_t kUnprotected = 0x0800;  // bit 11 of the protect word set: not protected
-
-std::string Hex4(uint16_t v) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%04X", v);
-  return b;
-}
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -508,8 +502,8 @@ bool TKy_UP::verifyProgramPart(uint32_t words, TWriterDownloadResult& result) {
     const TProgramCell& c = state_.Cell(i);
     if (c.Opcode == c.PodWord) continue;
     result.DownloadFailIndex = int(i);
-    result.DownloadFailWritten = Hex4(c.Opcode);
-    result.DownloadFailRead = Hex4(c.PodWord);
+    result.DownloadFailWritten = IntToHexPad(c.Opcode, 4);
+    result.DownloadFailRead = IntToHexPad(c.PodWord, 4);
     return false;
   }
   return true;

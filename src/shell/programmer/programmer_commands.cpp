@@ -5,13 +5,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
-#include <cstdio>
 
 #include "base/clock.h"
 #include "base/dialogs.h"
 #include "base/lang.h"
 #include "base/lang_ids.h"
 #include "base/modes.h"
+#include "base/numbers.h"
 #include "base/options.h"
 #include "base/outputfile.h"
 #include "chip/chipconfig.h"
@@ -23,9 +23,9 @@
 #include "engine/programmer.h"
 #include "link/pod_protocol.h"
 #include "shell/mainwin/error_list.h"
-#include "shell/source/listing.h"
 #include "shell/mainwin/main_window.h"
 #include "shell/options/options_dialog.h"
+#include "shell/source/listing.h"
 
 namespace kyvor {
 
@@ -63,12 +63,6 @@ const char kLabelError[] = "ERROR";
 const TMenuItem kProgrammerActions[] = {I::SMenu_Blank,   I::SMenu_Program, I::SMenu_Read,
                                         I::SMenu_Verify,  I::SMenu_Auto,    I::SMenu_DownLoad,
                                         I::SMenu_ReadLoad};
-
-std::string Hex4(unsigned v) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%04X", v & 0xFFFF);
-  return b;
-}
 
 uint32_t MainWords() { return uint32_t(ProgramMemoryPages()) * 256; }
 int MainRows() { return ProgramMemoryPages() * 16; }
@@ -251,18 +245,19 @@ bool TKyProgrammer::checkIdentity(const std::string& label, uint16_t& status) {
     sawPod(id == Chip().ChipId ? TPodSeen::Body : TPodSeen::NoBody);
   }
   if (id != Chip().ChipId) {
-    line(label, "Chip ID Error!!  Program Chip ID = 0x" + Hex4(id));
+    line(label, "Chip ID Error!!  Program Chip ID = 0x" + IntToHexPad(id, 4));
     return false;
   }
   if (!UsbInterfaceChosen()) return true;
   uint16_t start = 0, stored = 0, words = 0;
   if (!up().WriterReadFlashInfo(start, stored, words)) {
-    if (!linkLost()) line(label, "Read Flash ID Error!!  Program Chip ID = 0x" + Hex4(id));
+    if (!linkLost())
+      line(label, "Read Flash ID Error!!  Program Chip ID = 0x" + IntToHexPad(id, 4));
     return false;
   }
   if (stored != Chip().ChipId) {
-    line(label, "Flash ID Different with Chip ID!!  Chip ID = 0x" + Hex4(id) + ";  Flash ID = 0x" +
-                    Hex4(stored));
+    line(label, "Flash ID Different with Chip ID!!  Chip ID = 0x" + IntToHexPad(id, 4) +
+                    ";  Flash ID = 0x" + IntToHexPad(stored, 4));
     return false;
   }
   return true;
@@ -283,7 +278,7 @@ void TKyProgrammer::failureDetails(uint8_t result, TDetails details) {
   } else if (s.VddError()) {
     line("", "VDD Error");
   } else if (!(details == TDetails::NoAddressFor4 && result == 4)) {
-    line("", "Error at 0x" + Hex4(s.ErrorAddress()) + "H");
+    line("", "Error at 0x" + IntToHexPad(s.ErrorAddress(), 4) + "H");
   }
 }
 
@@ -590,7 +585,7 @@ void TKyProgrammer::readChip(const TChipTableEntry& entry, uint16_t status) {
     } else if (s & 0x08) {
       // Which of the checksum words counts follows the status bits below bit 3.
       const int k = (s & 0x04) == 0 ? 2 : (s & 0x02) == 0 ? 1 : 0;
-      line("", "Read Checksum = 0x" + Hex4(info[size_t(k)]));
+      line("", "Read Checksum = 0x" + IntToHexPad(info[size_t(k)], 4));
     }
     if (!u.ReadChipInfoBlock(gauge, kShortSbm, 64)) return fail();
     if (h) h->FillDumpRows(MainRows() + 1, u.ChipInfoWords());
@@ -598,7 +593,7 @@ void TKyProgrammer::readChip(const TChipTableEntry& entry, uint16_t status) {
     return;
   }
   const uint16_t checksum = info[kLongChecksumWord];
-  line("", "Read Checksum = 0x" + Hex4(checksum));
+  line("", "Read Checksum = 0x" + IntToHexPad(checksum, 4));
   main_.ShowChecksum(checksum);
   dumpProgram(1);
   const std::vector<uint16_t> tail(info.begin() + infoaltword::ImageWords, info.end());
@@ -741,7 +736,7 @@ bool TKyProgrammer::readFlashImage() {
   // cells is an image.
   if (words == 0 || words > uint32_t(TTargetState::kProgramCells)) {
     showErrors(false);
-    line(kLabelError, "Flash Word Count Error!!  Word Count = 0x" + Hex4(words));
+    line(kLabelError, "Flash Word Count Error!!  Word Count = 0x" + IntToHexPad(words, 4));
     return true;
   }
   Chip().ChipRomWords = words;
@@ -838,7 +833,7 @@ void TKyProgrammer::downloadBuild() {
   } else {
     // No failing word (-1): the download stopped before its read-back.
     line("Compiller",
-         "DownLoad Flash Memory Fail  address at  " + Hex4(unsigned(r.DownloadFailIndex)) +
+         "DownLoad Flash Memory Fail  address at  " + IntToHexPad(r.DownloadFailIndex, 4) +
              ",  error data = " + r.DownloadFailWritten + " --- " + r.DownloadFailRead);
     Display("DownLoad Flash Memory Fail");
     linkLost();
