@@ -25,7 +25,7 @@ class ProgrammerChip : public ProgrammerSession {
   void imageInWriter(uint16_t protect = 0xFFFE) {
     putImageInWriter(imageWords(), imageHeader(0xC0DE, protect));
     up().Info.InfoReadback[infoword::CodeChecksum] = 0xC0DE;
-    Shell().CodeChecksum = 0xC0DE;
+    SetCodeChecksum(0xC0DE);
   }
   // The chip as Program leaves it.
   void programmedChip(uint16_t protect = 0xFFFE) {
@@ -142,7 +142,7 @@ TEST_F(ProgrammerChip, ProgramHandsTheImageOverWhenTheWritersChecksumDiffers) {
   auto old = imageWords();
   for (auto& w : old) w = uint16_t(w ^ 0x00F0);
   putImageInWriter(old, imageHeader(0x1111));
-  Shell().CodeChecksum = 0xC0DE;
+  SetCodeChecksum(0xC0DE);
   Shell().LastProgrammerFile = writeImage("build.hex", imageWords(), imageHeader(0xC0DE));
   main().SMenu_ProgramClick();
   EXPECT_EQ(writer().Erased, (std::vector<uint32_t>{0x0000, 0x1000, 0x3000, 0x7000, 0xF000}))
@@ -163,7 +163,7 @@ TEST_F(ProgrammerChip, ProgramHandsTheImageOverWhenTheWritersChecksumDiffers) {
 
 TEST_F(ProgrammerChip, AHandOverWithoutItsFileOrWhoseDownloadFailsStops) {
   putImageInWriter(imageWords(), imageHeader(0x1111));
-  Shell().CodeChecksum = 0xC0DE;
+  SetCodeChecksum(0xC0DE);
   Shell().LastProgrammerFile = dir.filePath("gone.hex").toStdString();
   main().SMenu_ProgramClick();
   EXPECT_EQ(labelled(), (Lines{"ERROR|Programmer File not Found !!"}));
@@ -532,7 +532,7 @@ TEST_F(ProgrammerChipLong, AChipBeyondTheHeaderIsNotHandedOver) {
   selectChip("KY08A16");
   ASSERT_EQ(Chip().DeviceKind3, 0);
   putImageInWriter(imageWords(), imageHeader(0x1111));
-  Shell().CodeChecksum = 0xC0DE;
+  SetCodeChecksum(0xC0DE);
   Shell().LastProgrammerFile = writeImage("build.hex", imageWords(), imageHeader(0xC0DE));
   main().SMenu_ProgramClick();
   EXPECT_EQ(labelled(), (std::vector<std::string>{

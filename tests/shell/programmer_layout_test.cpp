@@ -54,7 +54,7 @@ class ProgrammerLayout : public ProgrammerSession {
 
 TEST_F(ProgrammerLayout, StartedFromItsConfigurationThePodIsOpenedAndGivenBackToTheProgrammer) {
   Shell().LastProgrammerFile = writeImage("last.hex", imageWords(), imageHeader());
-  Shell().CodeChecksum = 0xC0DE;
+  SetCodeChecksum(0xC0DE);
   ASSERT_NO_FATAL_FAILURE(restart([this] {
     writer().Locked = true;
     pod.ClearLog();
@@ -205,7 +205,7 @@ TEST_F(ProgrammerLayout, AfterAFailedBuildTheEarlierImageIsNotProgrammed) {
   main().SMenu_AssembleDebugClick();
   ASSERT_TRUE(QFile::exists(dir.filePath("blink08b.err")));
   EXPECT_FALSE(QFile::exists(QString::fromStdString(image)));
-  EXPECT_EQ(Shell().CodeChecksum, std::nullopt);
+  EXPECT_EQ(CodeChecksumOfChip(), std::nullopt);
   EXPECT_EQ(main().CheckSumText(), "");
   for (void (TKYMAIN::*command)() : {&TKYMAIN::SMenu_ProgramClick, &TKYMAIN::SMenu_AutoClick}) {
     err().ClearErrors();
@@ -218,7 +218,7 @@ TEST_F(ProgrammerLayout, AfterAFailedBuildTheEarlierImageIsNotProgrammed) {
   // Closed and started again: no checksum for the image that is gone.
   ASSERT_NO_FATAL_FAILURE(restart());
   ASSERT_EQ(Options().PProg, 1);
-  EXPECT_EQ(Shell().CodeChecksum, std::nullopt);
+  EXPECT_EQ(CodeChecksumOfChip(), std::nullopt);
   EXPECT_EQ(main().CheckSumText(), "");
 }
 

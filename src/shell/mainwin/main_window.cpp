@@ -84,6 +84,17 @@ const TConnectRow& ConnectRow(TConnectLook look) { return kConnectRows[int(look)
 TShellState& Shell() { return g_shell; }
 void ResetShell() { g_shell = TShellState{}; }
 
+void SetCodeChecksum(std::optional<uint16_t> checksum) {
+  Shell().CodeChecksum.reset();
+  if (checksum) Shell().CodeChecksum = TImageChecksum{*checksum, Chip().ChipIndex};
+}
+
+std::optional<uint16_t> CodeChecksumOfChip() {
+  const auto& c = Shell().CodeChecksum;
+  if (!c || c->ChipIndex != Chip().ChipIndex) return std::nullopt;
+  return c->Value;
+}
+
 // ---------------------------------------------------------------------------
 // Creation
 // ---------------------------------------------------------------------------
@@ -167,6 +178,7 @@ void TKYMAIN::TChipListener::productChanged() {
 }
 void TKYMAIN::TChipListener::chipLoaded(uint8_t result) {
   main_.applyChipMenus();
+  main_.ShowChecksum();
   if (result != 1) return;
   if (TOption* opt = main_.forms_.option.IfMade())
     opt->ChipLoaded();
@@ -302,8 +314,22 @@ std::string TKYMAIN::StatusText() const { return labSt_->text().toStdString(); }
 std::string TKYMAIN::CheckSumText() const { return pCheckSum_->text().toStdString(); }
 std::string TKYMAIN::ConnectText() const { return pConnect_->text().toStdString(); }
 
-void TKYMAIN::ShowChecksum(std::optional<uint16_t> checksum) {
-  pCheckSum_->setText(checksum ? Q(CheckSumCaption(*checksum)) : QString());
+void TKYMAIN::ShowChecksum() {
+  const TShellState& s = Shell();
+  std::optional<uint16_t> shown;
+  if (s.ChecksumShown == TChecksumShown::Image) {
+    shown = CodeChecksumOfChip();
+  } else if (s.ChecksumShown != TChecksumShown::Nothing &&
+             s.ReadChecksum.ChipIndex == Chip().ChipIndex) {
+    shown = s.ReadChecksum.Value;
+  }
+  pCheckSum_->setText(shown ? Q(CheckSumCaption(*shown)) : QString());
+}
+
+void TKYMAIN::ShowChecksum(TChecksumShown what, uint16_t read) {
+  Shell().ChecksumShown = what;
+  Shell().ReadChecksum = TImageChecksum{read, Chip().ChipIndex};
+  ShowChecksum();
 }
 
 void TKYMAIN::Timer3Timer() {
@@ -814,7 +840,7 @@ void TKYMAIN::applyLayout() {
     setEnabled(I::SMenu_DownLoad, true);
     setEnabled(I::SMenu_ReadLoad, true);
     labSt_->setText(Q(Shell().LastProgrammerFile));
-    ShowChecksum(Shell().CodeChecksum);
+    ShowChecksum(TChecksumShown::Image);
     pConnect_->setEnabled(true);  // the programmer's body can be probed
     openFilter_ = "*.Hex";
   } else {

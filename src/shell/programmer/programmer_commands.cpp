@@ -375,9 +375,8 @@ bool TKyProgrammer::handOver(bool readWriterArea) {
     line(kLabelError, "Programmer Not Ready !!");
     return false;
   }
-  if (Shell().CodeChecksum &&
-      up().Info.InfoReadback[infoword::CodeChecksum] == *Shell().CodeChecksum)
-    return true;
+  const auto& image = Shell().CodeChecksum;
+  if (image && up().Info.InfoReadback[infoword::CodeChecksum] == image->Value) return true;
   if (!FileExists(path)) {
     line(kLabelError, "Programmer File not Found !!");
     return false;
@@ -594,7 +593,7 @@ void TKyProgrammer::readChip(const TChipTableEntry& entry, uint16_t status) {
   }
   const uint16_t checksum = info[kLongChecksumWord];
   line("", "Read Checksum = 0x" + IntToHexPad(checksum, 4));
-  main_.ShowChecksum(checksum);
+  main_.ShowChecksum(TChecksumShown::ChipRead, checksum);
   dumpProgram(1);
   const std::vector<uint16_t> tail(info.begin() + infoaltword::ImageWords, info.end());
   if (h) h->FillDumpRows(MainRows() + 1, tail);
@@ -638,9 +637,9 @@ void TKyProgrammer::DownLoad() {
     }
     line("OK", *path + (UsbInterfaceChosen() ? "   Download OK" : "   Read File OK"));
     main_.SetStatusText(1, *path);
-    Shell().CodeChecksum = r.CodeChecksum;
+    SetCodeChecksum(r.CodeChecksum);
   }
-  main_.ShowChecksum(Shell().CodeChecksum);
+  main_.ShowChecksum(TChecksumShown::Image);
   dumpProgram(1);
   SelectAcmFromImage(0);
 }
@@ -721,7 +720,7 @@ void TKyProgrammer::ReadFlash() {
 // The image's chip id is the writer's own header word, read first.
 bool TKyProgrammer::readFlashImage() {
   TKy_UP& u = up();
-  main_.ShowChecksum(std::nullopt);
+  main_.ShowChecksum(TChecksumShown::Nothing);
   relayoutListing();
   namespace r = recordword;
   if (!u.WriterReadChunk(writeraddr::ShortHeader, writeraddr::ShortHeaderWords, 0) ||
@@ -741,7 +740,7 @@ bool TKyProgrammer::readFlashImage() {
   }
   Chip().ChipRomWords = words;
   if (!u.WriterReadFlashWord(checksum) || !u.WriterReadImage(start, words, u.EEBar())) return false;
-  main_.ShowChecksum(checksum);
+  main_.ShowChecksum(TChecksumShown::WriterRead, checksum);
   std::vector<uint16_t> back(words);
   for (uint32_t i = 0; i < words; ++i) back[i] = u.ReadbackWordOf(start + i);
   if (TKy_Hex* h = hex()) {
