@@ -459,11 +459,25 @@ TEST_F(ProgrammerImage, OverTheParallelPortTheFileIsOnlyRead) {
   const std::string path = writeImage("img.hex", imageWords(), imageHeader());
   Modes().IceInterfaceIndex = 1;
   openLink();
+  SetCodeChecksum(0x1111);  // the last build's
   downLoad(path);
   EXPECT_EQ(labelled(), (Lines{"OK|" + path + "   Read File OK"}));
   EXPECT_EQ(Shell().LastProgrammerFile, path);
   EXPECT_EQ(count("F9 AC"), 0);
   EXPECT_EQ(dumpRow(1), rowOf(imageWords(), 1));
+  EXPECT_EQ(main().CheckSumText(), "Checksum = 0xC0DE") << "the image's checksum";
+}
+
+// The long layout's download takes the checksum from the image, not from
+// the last build (the writer gives none back for it).
+TEST_F(ProgrammerImage, TheLongLayoutsDownloadShowsTheImagesChecksum) {
+  selectChip("QN08A4");
+  openLink();
+  SetCodeChecksum(0x1111);  // the last build's
+  const std::string path = downLoad(writeImage("a4.hex", imageWords(), imageBlock(0xC0DE)));
+  ASSERT_EQ(lastLine(), path + "   Download OK");
+  EXPECT_EQ(main().CheckSumText(), "Checksum = 0xC0DE");
+  EXPECT_EQ(CodeChecksumOfChip(), 0xC0DE);
 }
 
 TEST_F(ProgrammerImage, SaveHexWritesAFileThatDownLoadTakes) {
