@@ -4,6 +4,7 @@
 // commands go through the writer seam (engine/writer_access.h); over the
 // parallel port the chip is programmed directly through its lines.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -580,12 +581,18 @@ TWriterDownloadResult TKy_UP::downloadImage(const TWriterDownload& d, bool prote
   result.BlockCrc = blockCrc;
   TDownloadRecord record{d.Path, uint16_t(words), protect ? b[infoword::ChipId] : d.ChipId,
                          d.SbmAddress, d.CodeChecksum, blockCrc, shortLayout};
+  // The record lies over the block's words 128..255 only while it is sent
+  // and checked: then the block has its own words again (the long layout's
+  // image does not carry them, and a build for another chip must not find
+  // the record there).
+  namespace r = recordword;
+  std::array<uint16_t, r::Count> under{};
+  std::copy_n(b.begin() + r::First, r::Count, under.begin());
   TInfoBlockBuilder(Info, Chip(), Options()).PutDownloadRecord(record);
-  if (!WriterWaitReady() || !WriterWriteRecord(wa::Record, recordword::Count, recordword::First) ||
-      !verifyDownload(words, shortLayout, blockCrc, result))
-    return result;
-  // The record went over the header's words 128..255: the file gives them back.
-  if (!readImageFile(d.Path, d.Bytes, shortLayout)) return result;
+  const bool sent = WriterWaitReady() && WriterWriteRecord(wa::Record, r::Count, r::First) &&
+                    verifyDownload(words, shortLayout, blockCrc, result);
+  std::copy(under.begin(), under.end(), b.begin() + r::First);
+  if (!sent || !readImageFile(d.Path, d.Bytes, shortLayout)) return result;
   result.Ok = !protect || sendKeptCalibration(kept);
   return result;
 }

@@ -222,6 +222,36 @@ TEST_F(ProgrammerLayout, AfterAFailedBuildTheEarlierImageIsNotProgrammed) {
   EXPECT_EQ(main().CheckSumText(), "");
 }
 
+// The same source, chip and options build the same image, whatever went to
+// the writer before: the download record of a chip of the long layout, or
+// the header of an image file of the short one, is not carried into it.
+TEST_F(ProgrammerLayout, TheSameSourceBuildsTheSameImageWhateverWasDownloadedBefore) {
+  for (const char* f : {"blink.asm", "blink08b.asm", "blink.inc"})
+    ASSERT_TRUE(QFile::copy(QString(KYVOR_DATA_DIR) + "/examples/" + f, dir.filePath(f)));
+  const std::string b2 = dir.filePath("blink08b.asm").toStdString();
+  auto build = [this](const std::string& source) {
+    ASSERT_TRUE(main().OpenSourceFile(source));
+    main().SetMainFile(source);
+    err().ClearErrors();
+    main().SMenu_AssembleDebugClick();
+    ASSERT_EQ(lastLine(), OutputFileName(OutBinaryFile) + "   Download OK");
+  };
+  openLink();
+  ASSERT_NO_FATAL_FAILURE(build(b2));
+  const std::string image = OutputFileName(OutBinaryFile);
+  const std::string fresh = ReadFileBytes(image);
+  selectChip("QR08A1");
+  ASSERT_NO_FATAL_FAILURE(build(dir.filePath("blink.asm").toStdString()));
+  selectChip("QR08B2");
+  ASSERT_NO_FATAL_FAILURE(build(b2));
+  EXPECT_EQ(ReadFileBytes(image), fresh) << "after the download of QR08A1's image";
+  dialogs.answerFile(writeChipImage("other.hex", Chip().ChipId));
+  dialogs.answer(MsgResult::No);
+  main().SMenu_DownLoadClick();
+  ASSERT_NO_FATAL_FAILURE(build(b2));
+  EXPECT_EQ(ReadFileBytes(image), fresh) << "after the download of another image file";
+}
+
 // A chip whose program part reaches the writer's image header: F4 builds,
 // shows the program and says why nothing went to the writer, which is left
 // untouched (only the chip's variant command and the writer's identity go out).
