@@ -543,6 +543,19 @@ TEST_F(ProgrammerChipLong, AChipBeyondTheHeaderIsNotHandedOver) {
   EXPECT_TRUE(writer().Chip.Blank());
   EXPECT_FALSE(writer().Locked) << "the pod is given back";
   EXPECT_TRUE(pod.Violations.empty());
+  // The same reason on every road: no programmer file yet (a build in the
+  // IDE layout names none) or one that is gone, for Program and Auto.
+  for (const std::string& file : {std::string(), dir.filePath("gone.hex").toStdString()}) {
+    Shell().LastProgrammerFile = file;
+    for (void (TKYMAIN::*command)() : {&TKYMAIN::SMenu_ProgramClick, &TKYMAIN::SMenu_AutoClick}) {
+      (main().*command)();
+      Lines expected{"ERROR|Chip ROM too large for the Programmer !!"};
+      if (!file.empty()) expected.push_back("Fail|" + file + "   DownLoad Fail !!!");
+      EXPECT_EQ(labelled(), expected) << file;
+    }
+  }
+  EXPECT_TRUE(writer().Erased.empty());
+  EXPECT_TRUE(writer().Chip.Blank());
 }
 
 }  // namespace

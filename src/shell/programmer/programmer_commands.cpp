@@ -346,11 +346,11 @@ bool TKyProgrammer::calibration(bool autoCommand) {
 // The writer keeps an image whole only when the chip's program part ends
 // at or below the image header: a larger chip is refused before the writer
 // is touched, and the error list says why, then the command's own failure
-// line `failText`.
+// line `failText` (none when it is empty).
 bool TKyProgrammer::writerTakesImage(bool protect, const std::string& failText) {
   if (up().WriterImageFits(ImageProgramBytes(), protect)) return true;
   line(kLabelError, kChipTooLarge);
-  line("Fail", failText);
+  if (!failText.empty()) line("Fail", failText);
   return false;
 }
 
@@ -362,6 +362,8 @@ bool TKyProgrammer::eraseWriter(std::span<const uint32_t> sectors) {
 
 // The writer gets the last image again when the one it holds has another
 // checksum. Its image memory is erased first: a write can only clear bits.
+// A chip too large for the writer is said first, on every road: no image
+// of it can be there, whatever the last file or the checksums.
 bool TKyProgrammer::handOver(bool readWriterArea) {
   const std::string& path = Shell().LastProgrammerFile;
   if (!UsbInterfaceChosen()) {
@@ -371,6 +373,8 @@ bool TKyProgrammer::handOver(bool readWriterArea) {
     }
     return true;
   }
+  const std::string failText = path.empty() ? "" : path + "   DownLoad Fail !!!";
+  if (!writerTakesImage(false, failText)) return false;
   if (readWriterArea && !up().WriterReadChunk(writeraddr::ShortHeader, writeraddr::ShortHeaderWords, 0)) {
     line(kLabelError, "Programmer Not Ready !!");
     return false;
@@ -381,12 +385,11 @@ bool TKyProgrammer::handOver(bool readWriterArea) {
     line(kLabelError, "Programmer File not Found !!");
     return false;
   }
-  if (!writerTakesImage(false, path + "   DownLoad Fail !!!")) return false;
   const TWriterDownloadResult r = eraseWriter(writeraddr::ImageSectors)
                                       ? up().WriterDownloadImage(download(path))
                                       : TWriterDownloadResult{};
   if (!r.Ok) {
-    line("Fail", path + "   DownLoad Fail !!!");
+    line("Fail", failText);
     linkLost();
     return false;
   }
