@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "base/outputfile.h"
+#include "shell/editor/editorlink.h"
 #include "shell/programmer/programmer_commands.h"
 #include "shell/source/source_view.h"
 #include "support/golden_files.h"
@@ -105,6 +106,26 @@ TEST_F(ProgrammerLayout, F4ErasesTheWriterAndSendsTheBuiltImage) {
   EXPECT_TRUE(pod.Violations.empty());
   // The build's information block carries the writer's calibration words.
   EXPECT_EQ(up().Info.InfoBlock[infoword::Calibration], 0x0010);
+}
+
+// A main file named by its path (Set Main File) with no page open is built
+// by F4 and by Make.
+TEST_F(ProgrammerLayout, AMainFileNamedByItsPathIsBuiltWithoutAPageOfIt) {
+  ASSERT_TRUE(QFile::copy(QString(KYVOR_DATA_DIR) + "/examples/blink08b.asm",
+                          dir.filePath("blink08b.asm")));
+  ASSERT_TRUE(
+      QFile::copy(QString(KYVOR_DATA_DIR) + "/examples/blink.inc", dir.filePath("blink.inc")));
+  ASSERT_EQ(main().Forms().editor->PageCount(), 0);
+  main().SetMainFile(dir.filePath("blink08b.asm").toStdString());
+  openLink();
+  main().SMenu_AssembleDebugClick();
+  const std::string image = dir.filePath("blink08b.hex").toStdString();
+  EXPECT_EQ(labelled(), (Lines{"OK|" + image + "   Download OK"}));
+  QFile::remove(QString::fromStdString(image));
+  err().ClearErrors();
+  main().SMenu_AssembleClick();
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(image))) << "Make builds it too";
+  EXPECT_EQ(Shell().LastProgrammerFile, image);
 }
 
 TEST_F(ProgrammerLayout, AssembleFillsTheDumpAndNamesTheImageWithoutADownload) {

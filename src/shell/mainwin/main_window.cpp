@@ -342,6 +342,12 @@ void TKYMAIN::Timer3Timer() {
 void TKYMAIN::SetMainFile(const std::string& path) {
   Shell().MainFileName = path;
   labSt_->setText(Q(" main: " + path));
+  // A main file named by its path (Set Main File, a configuration) is built
+  // also while no page of it is open.
+  if (!path.empty() && Modes().DebugMode == 0 && !inBuild_) {
+    setEnabled(I::SMenu_AssembleDebug, true);
+    setEnabled(I::SMenu_Assemble, true);
+  }
 }
 
 void TKYMAIN::SetStatusText(int flag, const std::string& text) {
