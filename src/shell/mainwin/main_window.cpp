@@ -826,8 +826,6 @@ void TKYMAIN::FormActivate() {
 
 void TKYMAIN::applyLayout() {
   const bool prog = Options().PProg;
-  const bool leftProgrammer = programmerLayoutApplied_ && !prog;
-  programmerLayoutApplied_ = prog;
   if (prog) {
     runPanel_->hide();
     setEnabled(I::Menu_Run, false);
@@ -870,8 +868,6 @@ void TKYMAIN::applyLayout() {
     setEnabled(I::SMenu_ReadLoad, false);
     SetStatusText(1, Shell().MainFileName);
     openFilter_ = "*.asm|*.asm|*.inc|*.inc|*.*|*.*";
-    // The panel showed what the programmer saw (its body on board, say).
-    if (leftProgrammer) showIdeConnection();
   }
 }
 

@@ -471,8 +471,8 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   static bool OnProgrammerPanel(TToolButton id);
   void runControls(bool running);
   void applyLayout();
-  // The connection panel of the IDE layout: the simulator, or the pod as a
-  // probe finds it.
+  // The connection panel of the layout chosen: the simulator, or the pod (or
+  // in the programmer-only layout the writer's socket) as a probe finds it.
   void showIdeConnection();
   std::string editModeTitle() const;
   std::string debugModeTitle() const;
@@ -606,8 +606,6 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   // The open dialog's filter, as the layout chooses it.
   std::string openFilter_;
   int firstActivation_ = 1;
-  // The layout applied last was the programmer-only one.
-  bool programmerLayoutApplied_ = false;
   int hiddenKeyPosition_ = 0;  // letters of the hidden key sequence typed so far
   bool lcdUnlocked_ = false;
   int stepPending_ = 0;

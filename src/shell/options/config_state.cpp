@@ -253,6 +253,7 @@ void TKYMAIN::installOptionHooks(TOption& dialog) {
   };
   opt->Hooks.WriterIdentityEnabled = [this] { return chipListener_.writerIdentityEnabled(); };
   opt->Hooks.InterfaceChosen = [this] { SetSimulatorMode(Modes().SimulatorMode); };
+  opt->Hooks.LayoutChosen = [this] { showIdeConnection(); };
   opt->Hooks.PodAccessFailed = [this] { podAccessFailed(); };
 }
 

@@ -164,7 +164,7 @@ bool TKyProgrammer::takePod() {
   if (!UsbInterfaceChosen()) return true;
   Modes().PodState = ThePod().PodUsbOpen();
   if (Modes().PodState == 255) {
-    main_.showConnectError();
+    main_.podAccessFailed();  // the panel red before the box speaks
     line(kLabelError, LangTextUtf8(lt::IceConnectError));
     lostShown_ = true;  // said once: the command's later failure adds nothing
     sawPod(TPodSeen::Link);  // its end shows the link lost
@@ -698,8 +698,13 @@ void TKyProgrammer::ReadFlash() {
   TRun run(*this);
   Modes().PodState = ThePod().PodUsbOpen();
   if (Modes().PodState == 255) {
-    main_.showConnectError();
-    if (UsbInterfaceChosen()) sawPod(TPodSeen::Link);
+    // Over USB the panel turns red before the box speaks.
+    if (UsbInterfaceChosen()) {
+      main_.podAccessFailed();
+      sawPod(TPodSeen::Link);
+    } else {
+      main_.showConnectError();
+    }
     return;
   }
   if (!UsbInterfaceChosen()) {
