@@ -759,9 +759,11 @@ void TKYMAIN::SMenu_ViewClick(TViewIndex index) {
   ShowView(index, 1);
 }
 
-// The window the edit and search commands act on: the active child, or the
-// one before it while the main window itself has the focus.
+// The window the edit and search commands act on: the one the editor tool
+// bar serves, else the active child, or the one before it while the main
+// window itself has the focus.
 QWidget* TKYMAIN::editorTarget() const {
+  if (toolBarHolder_) return toolBarHolder_;
   return currentChild_ ? currentChild_ : previousChild_;
 }
 
