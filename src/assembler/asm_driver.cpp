@@ -241,7 +241,6 @@ void TF_ASM::TransferAndCheck() {
                                                         node->Line.Directive == DirDB)))
       CheckWord(static_cast<int>(a), cell.Word, node->Line);
   }
-  target_.setCodeChecksum(codeChecksum_);
   target_.setEepromSites(eepromAddr_, eepromFile_, eepromLine_, eepromCount_);
 
   // On chip 113 with the K08B core, PCLATL may not be written before 0040h

@@ -78,7 +78,6 @@ class IAsmTarget {
   virtual const TInstructionTable& instructionTable() const = 0;
   virtual void clearProgramMemory() = 0;
   virtual void storeProgramWord(int address, uint16_t word, int line, int fileIndex) = 0;
-  virtual void setCodeChecksum(uint16_t checksum) = 0;
   virtual void setBlockCrc(uint16_t crc) { (void)crc; }
   virtual void cpuReset() = 0;
   virtual void clearSymbols() = 0;

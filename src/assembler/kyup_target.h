@@ -17,7 +17,6 @@ class TKyUpTarget final : public IAsmTarget {
     up_.StoreProgramWord(static_cast<uint16_t>(address), word, static_cast<uint16_t>(line),
                          static_cast<uint8_t>(fileIndex));
   }
-  void setCodeChecksum(uint16_t checksum) override { codeChecksum_ = checksum; }
   void setBlockCrc(uint16_t crc) override { blockCrc_ = crc; }
   void cpuReset() override { up_.CpuReset(); }
   void clearSymbols() override { up_.ClearSymbols(); }
@@ -28,13 +27,11 @@ class TKyUpTarget final : public IAsmTarget {
   void setEepromSites(const std::vector<int>& addresses, const std::vector<int>& files,
                       const std::vector<int>& lines, int count) override;
 
-  // CodeChecksum and BlockCrc of the last build.
-  uint16_t CodeChecksum() const { return codeChecksum_; }
+  // BlockCrc of the last build.
   uint16_t BlockCrc() const { return blockCrc_; }
 
  private:
   TKy_UP& up_;
-  uint16_t codeChecksum_ = 0;
   uint16_t blockCrc_ = 0;
 };
 

@@ -168,6 +168,12 @@ void TInfoBlockBuilder::PutDownloadRecord(const TDownloadRecord& record) {
 }
 
 void TInfoBlockBuilder::BuildBeforeAssembly(const TInfoTemplates& templates) {
+  // A build starts from the block of a fresh start: a missing or short
+  // template leaves zeros, not what an earlier image, download record or
+  // chip read left there (the same source, chip and options build the same
+  // image whatever came before).
+  const auto layout = block_.Layout(chip_);
+  std::fill(layout.begin(), layout.begin() + TInfoBlock::kPodWords, 0);
   if (chip_.DeviceKind3 == 1) {
     PutTemplate(block_.InfoBlock, templates.Main, chip_.SbmBankSize, 0, infoword::TemplateEnd - 1);
     const int n = PutTemplate(block_.InfoBlock, templates.Sbm, uint64_t(chip_.SbmSector) * 128,

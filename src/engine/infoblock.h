@@ -131,9 +131,10 @@ class TInfoBlockBuilder {
   TInfoBlockBuilder(TInfoBlock& block, const TChipConfig& chip, const TOptions& options)
       : block_(block), chip_(chip), options_(options) {}
 
-  // The build road before the assembler runs: the templates, the SBM loader
-  // words, the stack-overflow start-up words and the calibration words
-  // (all zero: no writer identity is enabled).
+  // The build road before the assembler runs: the chip's layout cleared (the
+  // words the pod and the image take), then the templates, the SBM loader
+  // words, the stack-overflow start-up words and the calibration words (all
+  // zero: no writer identity is enabled).
   void BuildBeforeAssembly(const TInfoTemplates& templates);
 
   // The words the assembler adds after the program transfer. On the

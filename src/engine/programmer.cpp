@@ -4,8 +4,8 @@
 // commands go through the writer seam (engine/writer_access.h); over the
 // parallel port the chip is programmed directly through its lines.
 #include <algorithm>
+#include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,6 +15,7 @@
 #include "base/lang.h"
 #include "base/lang_ids.h"
 #include "base/modes.h"
+#include "base/numbers.h"
 #include "base/options.h"
 #include "chip/chipconfig.h"
 #include "engine/ky_up.h"
@@ -54,12 +55,6 @@ constexpr uint16_t kChipProgram = 0x0001, kChipRead = 0x0000;
 constexpr uint16_t kChipWriteProtect = 0x80FF, kChipReadProtect = 0x80FE;
 constexpr uint16_t kInfoAreaBit = 0x8000;
 constexpr uint16_t kUnprotected = 0x0800;  // bit 11 of the protect word set: not protected
-
-std::string Hex4(uint16_t v) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%04X", v);
-  return b;
-}
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -508,8 +503,8 @@ bool TKy_UP::verifyProgramPart(uint32_t words, TWriterDownloadResult& result) {
     const TProgramCell& c = state_.Cell(i);
     if (c.Opcode == c.PodWord) continue;
     result.DownloadFailIndex = int(i);
-    result.DownloadFailWritten = Hex4(c.Opcode);
-    result.DownloadFailRead = Hex4(c.PodWord);
+    result.DownloadFailWritten = IntToHexPad(c.Opcode, 4);
+    result.DownloadFailRead = IntToHexPad(c.PodWord, 4);
     return false;
   }
   return true;
@@ -586,12 +581,18 @@ TWriterDownloadResult TKy_UP::downloadImage(const TWriterDownload& d, bool prote
   result.BlockCrc = blockCrc;
   TDownloadRecord record{d.Path, uint16_t(words), protect ? b[infoword::ChipId] : d.ChipId,
                          d.SbmAddress, d.CodeChecksum, blockCrc, shortLayout};
+  // The record lies over the block's words 128..255 only while it is sent
+  // and checked: then the block has its own words again (the long layout's
+  // image does not carry them, and a build for another chip must not find
+  // the record there).
+  namespace r = recordword;
+  std::array<uint16_t, r::Count> under{};
+  std::copy_n(b.begin() + r::First, r::Count, under.begin());
   TInfoBlockBuilder(Info, Chip(), Options()).PutDownloadRecord(record);
-  if (!WriterWaitReady() || !WriterWriteRecord(wa::Record, recordword::Count, recordword::First) ||
-      !verifyDownload(words, shortLayout, blockCrc, result))
-    return result;
-  // The record went over the header's words 128..255: the file gives them back.
-  if (!readImageFile(d.Path, d.Bytes, shortLayout)) return result;
+  const bool sent = WriterWaitReady() && WriterWriteRecord(wa::Record, r::Count, r::First) &&
+                    verifyDownload(words, shortLayout, blockCrc, result);
+  std::copy(under.begin(), under.end(), b.begin() + r::First);
+  if (!sent || !readImageFile(d.Path, d.Bytes, shortLayout)) return result;
   result.Ok = !protect || sendKeptCalibration(kept);
   return result;
 }

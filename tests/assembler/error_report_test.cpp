@@ -63,7 +63,6 @@ TEST_F(ErrorReportModel, CleanRunWritesNoErrorFileAndHandsOver) {
     crc = ImageCrc16Update(static_cast<uint8_t>(up->ReadProgramWord(a) & 0xFF), crc);
   }
   EXPECT_EQ(asmForm->CodeChecksum(), crc);
-  EXPECT_EQ(target->CodeChecksum(), crc);
   EXPECT_EQ(host->Checksum, crc);
 }
 

@@ -143,7 +143,6 @@ class HandOffTarget : public IAsmTarget {
   void storeProgramWord(int address, uint16_t word, int line, int fileIndex) override {
     Words.push_back({address, word, line, fileIndex});
   }
-  void setCodeChecksum(uint16_t checksum) override { Checksum = checksum; }
   void setBlockCrc(uint16_t crc) override { BlockCrc = crc; }
   void cpuReset() override { ++Resets; }
   void clearSymbols() override {
@@ -175,7 +174,7 @@ class HandOffTarget : public IAsmTarget {
   int MemoryClears = 0, Resets = 0, SymbolClears = 0;
   std::vector<Stored> Words;
   std::vector<Sym> Symbols;
-  uint16_t Checksum = 0, BlockCrc = 0;
+  uint16_t BlockCrc = 0;
   TInfoBlock Info;
   decltype(Info.InfoBlock)& Block = Info.InfoBlock;
   decltype(Info.InfoBlockAlt)& BlockAlt = Info.InfoBlockAlt;

@@ -286,7 +286,6 @@ TEST_F(OutputFiles, BinaryImageWithTheAlternativeBlock) {
   const auto img = DemoImage();
   const uint16_t crc = Crc(img);
   EXPECT_EQ(asmForm->CodeChecksum(), crc);
-  EXPECT_EQ(target->Checksum, crc);
   EXPECT_EQ(host->Checksum, crc);
 
   const std::string hex = Read("main.hex");

@@ -70,18 +70,21 @@ TEST_F(InfoBlockTest, ShortLayoutTemplatesThenTheSbmLoaderWords) {
   const std::vector<uint16_t> loader = {0x0632, 0x6600, 0x0634, 0x6601, 0x0656, 0x6602,
                                         0x0678, 0x6603, 0x069A, 0x6604, 0xC205, 0xF0F5};
   for (int k = 0; k < 12; ++k) EXPECT_EQ(b[133 + k], loader[k]) << k;
-  EXPECT_EQ(b[145], 0x7777);
-  EXPECT_EQ(b[206], 0x7777);
+  // What the build does not fill is 0, whatever the block held before.
+  EXPECT_EQ(b[145], 0);
+  EXPECT_EQ(b[206], 0);
   // Without a stack-overflow register the start-up words are the option's.
   EXPECT_EQ(b[112], 0x067F);
   EXPECT_EQ(b[113], 0x2A43);
   EXPECT_EQ(b[207], 0x0042);
   for (int i = 208; i <= 233; ++i) EXPECT_EQ(b[i], 0) << i;
-  EXPECT_EQ(b[234], 0x7777);
+  for (int i = 234; i < TInfoBlock::kPodWords; ++i) ASSERT_EQ(b[i], 0) << i;
   for (int i = 0; i < 1538; ++i) ASSERT_EQ(block.InfoBlockAlt[i], 0x7777) << i;
 }
 
-TEST_F(InfoBlockTest, MissingTemplatesKeepTheWordsAndTheLoaderStartsAt128) {
+// A missing template leaves the words a fresh start has (0), not what an
+// earlier image, download record or chip read left in the block.
+TEST_F(InfoBlockTest, MissingTemplatesLeaveZerosAndTheLoaderStartsAt128) {
   ShortLayout();
   TChipConfig& c = Chip();
   c.SbmRom = {0x80, 1, 2, 3, 4};
@@ -89,8 +92,8 @@ TEST_F(InfoBlockTest, MissingTemplatesKeepTheWordsAndTheLoaderStartsAt128) {
   Options().STKOVRST = 1;
   Builder().BuildBeforeAssembly(TInfoTemplates{});
   const auto& b = block.InfoBlock;
-  EXPECT_EQ(b[0], 0x7777);
-  EXPECT_EQ(b[127], 0x7777);
+  EXPECT_EQ(b[0], 0);
+  EXPECT_EQ(b[127], 0);
   EXPECT_EQ(b[128], 0x0680);
   EXPECT_EQ(b[129], 0x6600);
   EXPECT_EQ(b[136], 0x0604);
@@ -100,6 +103,8 @@ TEST_F(InfoBlockTest, MissingTemplatesKeepTheWordsAndTheLoaderStartsAt128) {
   EXPECT_EQ(b[139], 0x0000);
   EXPECT_EQ(b[112], 0x0680);
   EXPECT_EQ(b[113], 0x2E43);
+  for (int i = 140; i < TInfoBlock::kPodWords; ++i)
+    ASSERT_EQ(b[i], i == infoword::ChipSubId ? c.ChipSubId : 0) << i;
 }
 
 TEST_F(InfoBlockTest, TemplateReadingStopsAtTheEndOfTheFile) {
@@ -135,7 +140,8 @@ TEST_F(InfoBlockTest, LongLayoutTemplateAndStackOverflowStartupWords) {
   EXPECT_EQ(alt[73], 0x0608);
   EXPECT_EQ(alt[74], 0x2EA5);
   EXPECT_EQ(alt[665], 0x2002 + 665);
-  EXPECT_EQ(alt[666], 0x7777);
+  for (int i = 666; i < TInfoBlock::kPodWords; ++i) ASSERT_EQ(alt[i], 0) << i;
+  EXPECT_EQ(alt[TInfoBlock::kPodWords], 0x7777) << "beyond what the pod and the image take";
   // The short layout gets only the calibration words.
   EXPECT_EQ(block.InfoBlock[112], 0x7777);
   EXPECT_EQ(block.InfoBlock[207], 0);

@@ -112,8 +112,13 @@ TEST_F(ProgrammerDownloadTest, TheImageGoesInChunksWithReadyWaitsAndReadsBackEqu
 TEST_F(ProgrammerDownloadTest, TheLongHeaderGoesInThreeBlocksFromTheInformationBlock) {
   start("QN08A4");
   ASSERT_EQ(Chip().DeviceKind3, 0);
+  auto& block = up().Info.InfoBlock;
+  for (int k = 128; k < 256; ++k) block[size_t(k)] = uint16_t(0x6600 + k);
+  const std::vector<uint16_t> before(block.begin() + 128, block.begin() + 256);
   const TWriterDownloadResult r = up().WriterDownloadImage(download());
   ASSERT_TRUE(r.Ok);
+  EXPECT_EQ(std::vector<uint16_t>(block.begin() + 128, block.begin() + 256), before)
+      << "the record does not stay in the short layout's block";
   EXPECT_EQ(flash(0, words_), image_);
   EXPECT_EQ(flash(0x4000, 768), header_);
   for (const char* h : {"AA 02 00 40 00 00 02 00", "AA 02 00 42 00 00 02 00",

@@ -76,10 +76,8 @@ TEST_F(BuildRoad, EepromSitesAreKeptForDebugEntryNotPutIntoTheBreakpointTable) {
   TKy_UP up;
   TEepromSites sites;
   TShellAsmTarget target(up, sites);
-  target.setCodeChecksum(0x1234);
   target.setBlockCrc(0xBEEF);
   target.setEepromSites({0x10, 0x20, 0x30}, {0, 1, 0}, {5, 7, 9}, 3);
-  EXPECT_EQ(target.Target().CodeChecksum(), 0x1234);
   EXPECT_EQ(target.Target().BlockCrc(), 0xBEEF);
   EXPECT_EQ(sites.Count, 3);
   ASSERT_EQ(sites.Addresses.size(), 3u);
@@ -207,10 +205,15 @@ TEST_F(BuildRoadSession, ChecksumCaptionAndStateComeFromTheBuild) {
   ASSERT_TRUE(w.OpenSourceFile(source));
   w.SMenu_AssembleDebugClick();
   ASSERT_EQ(Modes().DebugMode, 1) << (w.Forms().err()->Count() ? w.Forms().err()->TextAt(0) : "");
-  ASSERT_TRUE(Shell().CodeChecksum.has_value());
-  EXPECT_EQ(w.CheckSumText(), CheckSumCaption(*Shell().CodeChecksum));
+  ASSERT_TRUE(CodeChecksumOfChip().has_value());
+  EXPECT_EQ(w.CheckSumText(), CheckSumCaption(*CodeChecksumOfChip()));
   EXPECT_EQ(w.CheckSumText().size(), 17u);
-  EXPECT_NE(Shell().CodeChecksum, 0) << "the program has code";
+  EXPECT_NE(CodeChecksumOfChip(), 0) << "the program has code";
+  // The image checksum of the program words the CPU model holds.
+  uint16_t crc = 0;
+  for (uint32_t a = 0; a < Chip().ChipRomWords; ++a)
+    crc = ImageCrc16Word(prog.Up().GetOpcode(a), crc);
+  EXPECT_EQ(CodeChecksumOfChip(), crc);
   // The example has no EEPROM accesses and no breakpoints are left over.
   EXPECT_EQ(w.EepromSites().Count, 0);
   EXPECT_EQ(prog.Up().BreakpointCount(), 0);
@@ -371,8 +374,8 @@ TEST_F(BuildRoadSession, AFailedBuildLeavesNoImageAndShowsNoChecksum) {
   w.SMenu_AssembleClick();
   ASSERT_TRUE(QFile::exists(image));
   ASSERT_TRUE(QFile::exists(ascii));
-  ASSERT_TRUE(Shell().CodeChecksum.has_value());
-  ASSERT_EQ(w.CheckSumText(), CheckSumCaption(*Shell().CodeChecksum));
+  ASSERT_TRUE(CodeChecksumOfChip().has_value());
+  ASSERT_EQ(w.CheckSumText(), CheckSumCaption(*CodeChecksumOfChip()));
 
   QFile file(QString::fromStdString(source));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -385,7 +388,7 @@ TEST_F(BuildRoadSession, AFailedBuildLeavesNoImageAndShowsNoChecksum) {
   ASSERT_TRUE(QFile::exists(dir.filePath("blink.err")));
   EXPECT_FALSE(QFile::exists(image));
   EXPECT_FALSE(QFile::exists(ascii));
-  EXPECT_EQ(Shell().CodeChecksum, std::nullopt) << "no image, no checksum";
+  EXPECT_EQ(CodeChecksumOfChip(), std::nullopt) << "no image, no checksum";
   EXPECT_EQ(w.CheckSumText(), "");
   Options().PProg = 1;
   w.FormActivate();
@@ -397,11 +400,11 @@ TEST_F(BuildRoadSession, AFailedBuildLeavesNoImageAndShowsNoChecksum) {
   file.close();
   w.SMenu_AssembleClick();
   EXPECT_TRUE(QFile::exists(image));
-  ASSERT_TRUE(Shell().CodeChecksum.has_value());
-  EXPECT_EQ(w.CheckSumText(), CheckSumCaption(*Shell().CodeChecksum));
+  ASSERT_TRUE(CodeChecksumOfChip().has_value());
+  EXPECT_EQ(w.CheckSumText(), CheckSumCaption(*CodeChecksumOfChip()));
   w.FormActivate();
-  ASSERT_TRUE(Shell().CodeChecksum.has_value());
-  EXPECT_EQ(w.CheckSumText(), CheckSumCaption(*Shell().CodeChecksum));
+  ASSERT_TRUE(CodeChecksumOfChip().has_value());
+  EXPECT_EQ(w.CheckSumText(), CheckSumCaption(*CodeChecksumOfChip()));
 }
 
 TEST_F(BuildRoadSession, TheBuildTakesTheOptionsRecord) {
@@ -448,7 +451,7 @@ TEST_F(BuildRoadSession, TheBlockTakesTheTemplateOfTheProgramFolder) {
   EXPECT_EQ(layout[5], 0x4000 + skip + 5);
   EXPECT_EQ(layout[100], 0x4000 + skip + 100);
   const int checksumWord = shortLayout ? infoword::CodeChecksum : infoaltword::CodeChecksum;
-  EXPECT_EQ(layout[checksumWord], Shell().CodeChecksum);
+  EXPECT_EQ(layout[checksumWord], CodeChecksumOfChip());
   QFile image(dir.filePath("blink.hex"));
   ASSERT_TRUE(image.open(QIODevice::ReadOnly));
   const QByteArray bytes = image.readAll();

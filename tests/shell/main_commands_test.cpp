@@ -116,10 +116,40 @@ TEST_F(MainCommands, ViewButtonsAndTheEditorToolBarFollowTheActiveWindow) {
   w().Forms().source()->SelectRow(0);
   w().SMenu_FindAgainClick();
   EXPECT_EQ(w().Forms().source()->CurrentSourceLine(), 15);
+  // A window without a view button leaves the tool bar where it is.
+  w().ShowView(ViewStk, 1);
+  activate(w().ViewForm(ViewStk));
+  EXPECT_EQ(w().CurrentChild(), w().ViewForm(ViewStk));
+  EXPECT_EQ(w().ToolBarHolder(), w().Forms().source());
+  EXPECT_TRUE(w().Button(TToolButton::TBtK_Find)->isVisibleTo(&w()));
+  w().SMenu_FindAgainClick();
+  EXPECT_EQ(w().Forms().source()->CurrentSourceLine(), 16) << "the source view's next CLRF";
   // Without the editor tool bar option it stays hidden.
   Options().ShowEditToolBar = 0;
   w().SyncViewButtons(w().Forms().source());
   EXPECT_FALSE(w().Button(TToolButton::TBtK_Find)->isVisibleTo(&w()));
+}
+
+// A failed build shows its messages; the editor keeps its tool bar, as it
+// does through a visit of the programmer layout.
+TEST_F(MainCommands, TheEditorKeepsItsToolBarWhileTheMessagesShow) {
+  ASSERT_TRUE(w().OpenSourceFile(source));
+  activate(w().Forms().edit());
+  ASSERT_TRUE(w().Button(TToolButton::TBtK_Find)->isVisibleTo(&w()));
+  const std::string good = test::ReadFileBytes(source);
+  test::WriteFileBytes(source, "        FOO\r\n" + good);
+  w().SMenu_AssembleDebugClick();
+  ASSERT_EQ(Modes().DebugMode, 0);
+  activate(w().ViewForm(ViewErr));
+  EXPECT_EQ(w().CurrentChild(), w().ViewForm(ViewErr));
+  EXPECT_EQ(w().ToolBarHolder(), w().Forms().edit());
+  EXPECT_TRUE(w().Button(TToolButton::TBtK_Find)->isVisibleTo(&w()));
+  Options().PProg = 1;
+  w().FormActivate();
+  EXPECT_FALSE(w().Button(TToolButton::TBtK_Find)->isVisibleTo(&w())) << "the programmer layout";
+  Options().PProg = 0;
+  w().FormActivate();
+  EXPECT_TRUE(w().Button(TToolButton::TBtK_Find)->isVisibleTo(&w())) << "back in the IDE layout";
 }
 
 TEST_F(MainCommands, BookmarkButtonsSetAndGoOnTheSourceView) {

@@ -552,9 +552,13 @@ TEST_F(OptionsDialog, TheCloseOfAK08BChipTurnsTheSmartCompilerOff) {
 
 TEST_F(OptionsDialog, TheProgramerLayoutOnCloseShowsTheDumpGridAndGivesThePodBack) {
   ASSERT_NO_FATAL_FAILURE(usePod());
+  pod.Writer.Chip.IdFromChip = true;
+  ASSERT_EQ(prog->Main().ConnectText(), "Simulator");
   ctl<QRadioButton>("PProg")->click();
   opt->show();
   EXPECT_TRUE(opt->close());
+  // The connection panel shows the writer's socket at once.
+  EXPECT_EQ(prog->Main().ConnectText(), "Body on board");
   EXPECT_TRUE(sent("F9 0C 00")) << pod.LogText();
   EXPECT_TRUE(sent("BB 00 00 01")) << "the display cleared";
   // The second line holds 16 characters.
@@ -565,6 +569,7 @@ TEST_F(OptionsDialog, TheProgramerLayoutOnCloseShowsTheDumpGridAndGivesThePodBac
   ctl<QRadioButton>("PICE")->click();
   opt->show();
   EXPECT_TRUE(opt->close());
+  EXPECT_EQ(prog->Main().ConnectText(), "Simulator");
   EXPECT_TRUE(sent("F9 0C 01"));
   // A first-line text goes on at the second line.
   EXPECT_EQ(pod.Writer.DisplayLine(0), "VO-RIV Debug Mod");

@@ -30,7 +30,7 @@ class ProgrammerCalibration : public ProgrammerSession {
     Options().HaoEnabled = 1;
     putImageInWriter(imageWords(), imageHeader(0xC0DE));
     up().Info.InfoReadback[infoword::CodeChecksum] = 0xC0DE;
-    Shell().CodeChecksum = 0xC0DE;
+    SetCodeChecksum(0xC0DE);
   }
   void answer(uint8_t result, uint8_t flags = 0x5A, uint8_t count = 3, uint32_t value = 2000000) {
     writer().Calibration.Result = result;

@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QToolButton>
 
+#include "shell/options/options_dialog.h"
 #include "shell/programmer/programmer_commands.h"
 #include "support/programmer_session.h"
 
@@ -25,7 +27,7 @@ class ProgrammerChip : public ProgrammerSession {
   void imageInWriter(uint16_t protect = 0xFFFE) {
     putImageInWriter(imageWords(), imageHeader(0xC0DE, protect));
     up().Info.InfoReadback[infoword::CodeChecksum] = 0xC0DE;
-    Shell().CodeChecksum = 0xC0DE;
+    SetCodeChecksum(0xC0DE);
   }
   // The chip as Program leaves it.
   void programmedChip(uint16_t protect = 0xFFFE) {
@@ -142,7 +144,7 @@ TEST_F(ProgrammerChip, ProgramHandsTheImageOverWhenTheWritersChecksumDiffers) {
   auto old = imageWords();
   for (auto& w : old) w = uint16_t(w ^ 0x00F0);
   putImageInWriter(old, imageHeader(0x1111));
-  Shell().CodeChecksum = 0xC0DE;
+  SetCodeChecksum(0xC0DE);
   Shell().LastProgrammerFile = writeImage("build.hex", imageWords(), imageHeader(0xC0DE));
   main().SMenu_ProgramClick();
   EXPECT_EQ(writer().Erased, (std::vector<uint32_t>{0x0000, 0x1000, 0x3000, 0x7000, 0xF000}))
@@ -163,7 +165,7 @@ TEST_F(ProgrammerChip, ProgramHandsTheImageOverWhenTheWritersChecksumDiffers) {
 
 TEST_F(ProgrammerChip, AHandOverWithoutItsFileOrWhoseDownloadFailsStops) {
   putImageInWriter(imageWords(), imageHeader(0x1111));
-  Shell().CodeChecksum = 0xC0DE;
+  SetCodeChecksum(0xC0DE);
   Shell().LastProgrammerFile = dir.filePath("gone.hex").toStdString();
   main().SMenu_ProgramClick();
   EXPECT_EQ(labelled(), (Lines{"ERROR|Programmer File not Found !!"}));
@@ -278,8 +280,18 @@ TEST_F(ProgrammerChip, AutoStopsWhenTheWritersAreaCannotBeRead) {
 }
 
 TEST_F(ProgrammerChip, NoPodEndsWithTheConnectErrorAndNothingIsGivenBack) {
+  main().PConnectClick();
+  ASSERT_EQ(main().ConnectText(), "Body on board");
   pod.Faults.Unplugged = true;
+  std::string panelWhileTheBoxIsOpen;
+  dialogs.onMessage([&](const AskedMessage&) {
+    panelWhileTheBoxIsOpen = main().ConnectText();
+    return MsgResult::Cancel;
+  });
+  pod.ClearLog();
   main().SMenu_ProgramClick();
+  EXPECT_EQ(panelWhileTheBoxIsOpen, "ICE not Connect") << "red before the box speaks";
+  dialogs.onMessage(nullptr);
   const std::string connect = "KyVor-IDE Connect Error , Please check !!";
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_EQ(dialogs.messages()[0].text.rfind(connect, 0), 0u);
@@ -366,38 +378,40 @@ TEST_F(ProgrammerChip, AClickOnTheConnectionPanelProbesTheBody) {
   EXPECT_EQ(writer().DisplayLine(0), "Body on board   ");
 }
 
-// Back in the IDE layout the connection panel shows the IDE's state again
-// instead of the programmer's body: the simulator, or the pod's ICE as a
-// probe finds it in emulator mode. Later activations probe nothing.
+// The layout chosen in the options dialog: at its close the connection
+// panel shows the programmer's body in the programmer-only layout, and back
+// in the IDE layout the IDE's state again: the simulator, or the pod's ICE
+// as a probe finds it in emulator mode. Later activations probe nothing.
 TEST_F(ProgrammerChip, TheIdeLayoutShowsItsOwnConnectionAgain) {
-  auto leave = [this](int simulator) {
-    Options().PProg = 1;
-    main().FormActivate();
-    main().PConnectClick();
-    ASSERT_EQ(main().ConnectText(), "Body on board");
+  TOption* opt = main().Forms().option;
+  auto choose = [opt](const char* layout) {
+    opt->findChild<QRadioButton*>(layout)->click();
+    opt->show();
+    opt->close();
+  };
+  auto leave = [&](int simulator) {
     Modes().SimulatorMode = simulator;
-    Options().PProg = 0;
-    main().FormActivate();
+    choose("PProg");
+    ASSERT_EQ(main().ConnectText(), "Body on board");
+    choose("PICE");
   };
   ASSERT_NO_FATAL_FAILURE(leave(1));
   EXPECT_EQ(main().ConnectText(), "Simulator");
   ASSERT_NO_FATAL_FAILURE(leave(0));
   EXPECT_EQ(main().ConnectText(), "ICE Connect");
-  EXPECT_EQ(writer().DisplayLine(0) + writer().DisplayLine(1), DisplayText("Vo-RIV ICE Connect"));
+  // The close then takes the pod for debugging and says so on its display.
+  EXPECT_EQ(writer().DisplayLine(0), "VO-RIV Debug Mod");
   pod.ClearLog();
   main().FormActivate();
   EXPECT_TRUE(packets().empty()) << packets().front();
   EXPECT_EQ(main().ConnectText(), "ICE Connect");
   // A pod gone meanwhile: the panel says so.
-  Options().PProg = 1;
-  main().FormActivate();
-  main().PConnectClick();
+  choose("PProg");
   ASSERT_EQ(main().ConnectText(), "Body on board");
   pod.Faults.Unplugged = true;
   ThePod().PodLinkClose();
-  Options().PProg = 0;
   dialogs.clear();
-  main().FormActivate();
+  choose("PICE");
   EXPECT_EQ(main().ConnectText(), "ICE not Connect");
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_EQ(dialogs.messageTexts()[0].rfind("KyVor-IDE Connect Error , Please check !!", 0), 0u);
@@ -532,7 +546,7 @@ TEST_F(ProgrammerChipLong, AChipBeyondTheHeaderIsNotHandedOver) {
   selectChip("KY08A16");
   ASSERT_EQ(Chip().DeviceKind3, 0);
   putImageInWriter(imageWords(), imageHeader(0x1111));
-  Shell().CodeChecksum = 0xC0DE;
+  SetCodeChecksum(0xC0DE);
   Shell().LastProgrammerFile = writeImage("build.hex", imageWords(), imageHeader(0xC0DE));
   main().SMenu_ProgramClick();
   EXPECT_EQ(labelled(), (std::vector<std::string>{
@@ -543,6 +557,19 @@ TEST_F(ProgrammerChipLong, AChipBeyondTheHeaderIsNotHandedOver) {
   EXPECT_TRUE(writer().Chip.Blank());
   EXPECT_FALSE(writer().Locked) << "the pod is given back";
   EXPECT_TRUE(pod.Violations.empty());
+  // The same reason on every road: no programmer file yet (a build in the
+  // IDE layout names none) or one that is gone, for Program and Auto.
+  for (const std::string& file : {std::string(), dir.filePath("gone.hex").toStdString()}) {
+    Shell().LastProgrammerFile = file;
+    for (void (TKYMAIN::*command)() : {&TKYMAIN::SMenu_ProgramClick, &TKYMAIN::SMenu_AutoClick}) {
+      (main().*command)();
+      Lines expected{"ERROR|Chip ROM too large for the Programmer !!"};
+      if (!file.empty()) expected.push_back("Fail|" + file + "   DownLoad Fail !!!");
+      EXPECT_EQ(labelled(), expected) << file;
+    }
+  }
+  EXPECT_TRUE(writer().Erased.empty());
+  EXPECT_TRUE(writer().Chip.Blank());
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ class ProgrammerFailures : public ProgrammerSession,
   void imageInWriter(uint16_t protect = 0xFFFE) {
     putImageInWriter(imageWords(), imageHeader(0xC0DE, protect));
     up().Info.InfoReadback[infoword::CodeChecksum] = 0xC0DE;
-    Shell().CodeChecksum = 0xC0DE;
+    SetCodeChecksum(0xC0DE);
   }
   // The chip as Program leaves it.
   void programmedChip(uint16_t protect = 0xFFFE) {
@@ -241,7 +241,7 @@ class ProgrammerGivenUp : public ProgrammerSession {};
 TEST_F(ProgrammerGivenUp, AnOperationStillRunningAfterAMinuteNamesNoWord) {
   putImageInWriter(imageWords(), imageHeader());
   up().Info.InfoReadback[infoword::CodeChecksum] = 0xC0DE;
-  Shell().CodeChecksum = 0xC0DE;
+  SetCodeChecksum(0xC0DE);
   writer().OperationMs = -1;
   for (auto [command, fail] : {std::pair{&TKYMAIN::SMenu_BlankClick, "Blank|Chip Blank Fail"},
                                std::pair{&TKYMAIN::SMenu_ProgramClick, "Program|Program Chip Fail"}}) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 
 #include "base/outputfile.h"
+#include "shell/options/options_dialog.h"
 #include "shell/programmer/programmer_commands.h"
 #include "support/file_bytes.h"
 #include "support/programmer_session.h"
@@ -76,7 +77,7 @@ TEST_F(ProgrammerImage, DownLoadErasesTheWriterSendsTheImageAndShowsIt) {
             (Lines{"|Program hadn't been protected !!", "OK|" + path + "   Download OK"}));
   EXPECT_EQ(Shell().LastProgrammerFile, path);
   EXPECT_EQ(main().StatusText(), path);
-  EXPECT_EQ(Shell().CodeChecksum, 0xC0DE);
+  EXPECT_EQ(CodeChecksumOfChip(), 0xC0DE);
   EXPECT_EQ(main().CheckSumText(), "Checksum = 0xC0DE");
   EXPECT_EQ(dumpRow(1), rowOf(imageWords(), 1));
   EXPECT_EQ(dumpRow(256), rowOf(imageWords(), 256));
@@ -105,6 +106,9 @@ TEST_F(ProgrammerImage, DownLoadThenReadFlashGivesTheImageBack) {
   EXPECT_EQ(Chip().ChipRomWords, words());
   for (int row : {1, 2, 128, 256}) EXPECT_EQ(dumpRow(row), rowOf(imageWords(), row)) << row;
   EXPECT_EQ(main().CheckSumText(), "Checksum = 0xBEEF");
+  EXPECT_EQ(Shell().ChecksumShown, TChecksumShown::WriterRead) << "the state names what is shown";
+  main().ShowChecksum();
+  EXPECT_EQ(main().CheckSumText(), "Checksum = 0xBEEF") << "drawn again from the state";
   EXPECT_TRUE(lines().empty());
   EXPECT_TRUE(main().IsViewShowing(&hex()));
   const Lines p = packets();
@@ -149,19 +153,54 @@ TEST_F(ProgrammerImage, ReadFlashNeedsAPodOnUsbThatCanBeTaken) {
 TEST_F(ProgrammerImage, ACancelledDialogStillShowsTheChecksumAndTheProgramAndRestoresThePanel) {
   for (uint32_t i = 0; i < 16; ++i) up().State().Cell(i).Opcode = uint16_t(0xA000 + i);
   up().Info.InfoBlock[infoword::CodeChecksum] = 0x1111;
-  Shell().CodeChecksum = 0x4242;
-  main().ShowChecksum(std::nullopt);
+  SetCodeChecksum(0x4242);
+  main().ShowChecksum(TChecksumShown::Nothing);
   openLink();
   main().SMenu_DownLoadClick();
   EXPECT_EQ(main().CheckSumText(), "Checksum = 0x4242");
-  EXPECT_EQ(Shell().CodeChecksum, 0x4242);
-  Shell().CodeChecksum.reset();
+  EXPECT_EQ(CodeChecksumOfChip(), 0x4242);
+  SetCodeChecksum(std::nullopt);
   main().SMenu_DownLoadClick();
   EXPECT_EQ(main().CheckSumText(), "") << "no image, no checksum";
-  EXPECT_EQ(Shell().CodeChecksum, std::nullopt);
+  EXPECT_EQ(CodeChecksumOfChip(), std::nullopt);
   EXPECT_EQ(dumpRow(1).substr(0, 9), "A000 A001");
   EXPECT_EQ(count("F9 AC"), 0) << "no pod is taken";
   EXPECT_EQ(busyWidth(), 10) << "the busy panel is back";
+}
+
+// The checksum panel shows the checksum of an image of the chip selected,
+// or none: Chip Select and Load Configuration change the chip.
+TEST_F(ProgrammerImage, TheChecksumShownBelongsToAnImageOfTheChipSelected) {
+  openLink();
+  dialogs.answer(MsgResult::No);
+  downLoad(writeImage("img.hex", imageWords(), imageHeader()));
+  ASSERT_EQ(main().CheckSumText(), "Checksum = 0xC0DE");
+  const std::string config = dir.filePath("b2.cfg").toStdString();
+  dialogs.answerFile(config);
+  main().SMenu_SaveConfigClick();
+  const int b2 = Chip().ChipIndex;
+  TOption* opt = main().Forms().option;
+  opt->CbSeluPChange(b2 == 0 ? 1 : 0);
+  EXPECT_EQ(main().CheckSumText(), "") << "another chip: " << Chip().ChipProductName;
+  opt->CbSeluPChange(b2);
+  EXPECT_EQ(main().CheckSumText(), "Checksum = 0xC0DE") << "its own image's again";
+  // A build of another chip, then the configuration of QR08B2 with its image.
+  selectChip("QN08A4");
+  ASSERT_NO_FATAL_FAILURE(openProgram());
+  main().SMenu_AssembleClick();
+  ASSERT_TRUE(CodeChecksumOfChip().has_value());
+  ASSERT_EQ(main().CheckSumText(), CheckSumCaption(*CodeChecksumOfChip()));
+  dialogs.answerFile(config);
+  main().SMenu_LoadConfigClick();
+  ASSERT_EQ(Chip().ChipProductName, "QR08B2");
+  EXPECT_EQ(main().CheckSumText(), "Checksum = 0xC0DE");
+  // Its image gone, the configuration gives no checksum.
+  QFile::remove(dir.filePath("img.hex"));
+  selectChip("QN08A4");
+  main().SMenu_AssembleClick();
+  dialogs.answerFile(config);
+  main().SMenu_LoadConfigClick();
+  EXPECT_EQ(main().CheckSumText(), "");
 }
 
 TEST_F(ProgrammerImage, AFileOfTheWrongLengthIsRefusedAndNothingIsSent) {
@@ -198,7 +237,7 @@ TEST_F(ProgrammerImage, AChipBeyondTheHeaderIsRefusedBeforeThePodIsTaken) {
   selectChip("QR08A3");
   auto header = imageHeader();
   const std::string path = writeImage("big.hex", imageWords(), header);
-  Shell().CodeChecksum = 0x1111;
+  SetCodeChecksum(0x1111);
   openLink();
   downLoad(path);
   EXPECT_EQ(labelled(), (Lines{"ERROR|Chip ROM too large for the Programmer !!",
@@ -208,7 +247,7 @@ TEST_F(ProgrammerImage, AChipBeyondTheHeaderIsRefusedBeforeThePodIsTaken) {
   EXPECT_EQ(count("AA"), 0);
   EXPECT_TRUE(writer().Erased.empty());
   EXPECT_TRUE(Shell().LastProgrammerFile.empty());
-  EXPECT_EQ(Shell().CodeChecksum, 0x1111);
+  EXPECT_EQ(CodeChecksumOfChip(), 0x1111);
   EXPECT_TRUE(main().IsViewShowing(&err()));
   EXPECT_EQ(busyWidth(), 10);
   // KY08A16's image, as the build writes it, has the long header, which lies
@@ -407,11 +446,11 @@ TEST_F(ProgrammerImage, AnImageWithAnErasedIdIsDownloadedToTheChipSelected) {
 TEST_F(ProgrammerImage, ABusyWriterFailsTheDownload) {
   const std::string path = writeImage("img.hex", imageWords(), imageHeader());
   writer().Faults.BusyForever = true;
-  Shell().CodeChecksum = 0x1111;
+  SetCodeChecksum(0x1111);
   downLoad(path);
   EXPECT_EQ(labelled(), (Lines{"Fail|" + path + "   Download Fail !!!"}));
   EXPECT_TRUE(Shell().LastProgrammerFile.empty());
-  EXPECT_EQ(Shell().CodeChecksum, 0x1111) << "the checksum is not taken from a failed download";
+  EXPECT_EQ(CodeChecksumOfChip(), 0x1111) << "the checksum is not taken from a failed download";
   EXPECT_FALSE(writer().Locked);
   EXPECT_EQ(busyWidth(), 10);
 }
@@ -420,11 +459,25 @@ TEST_F(ProgrammerImage, OverTheParallelPortTheFileIsOnlyRead) {
   const std::string path = writeImage("img.hex", imageWords(), imageHeader());
   Modes().IceInterfaceIndex = 1;
   openLink();
+  SetCodeChecksum(0x1111);  // the last build's
   downLoad(path);
   EXPECT_EQ(labelled(), (Lines{"OK|" + path + "   Read File OK"}));
   EXPECT_EQ(Shell().LastProgrammerFile, path);
   EXPECT_EQ(count("F9 AC"), 0);
   EXPECT_EQ(dumpRow(1), rowOf(imageWords(), 1));
+  EXPECT_EQ(main().CheckSumText(), "Checksum = 0xC0DE") << "the image's checksum";
+}
+
+// The long layout's download takes the checksum from the image, not from
+// the last build (the writer gives none back for it).
+TEST_F(ProgrammerImage, TheLongLayoutsDownloadShowsTheImagesChecksum) {
+  selectChip("QN08A4");
+  openLink();
+  SetCodeChecksum(0x1111);  // the last build's
+  const std::string path = downLoad(writeImage("a4.hex", imageWords(), imageBlock(0xC0DE)));
+  ASSERT_EQ(lastLine(), path + "   Download OK");
+  EXPECT_EQ(main().CheckSumText(), "Checksum = 0xC0DE");
+  EXPECT_EQ(CodeChecksumOfChip(), 0xC0DE);
 }
 
 TEST_F(ProgrammerImage, SaveHexWritesAFileThatDownLoadTakes) {

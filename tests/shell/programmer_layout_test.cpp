@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "base/outputfile.h"
+#include "shell/editor/editorlink.h"
 #include "shell/programmer/programmer_commands.h"
 #include "shell/source/source_view.h"
 #include "support/golden_files.h"
@@ -54,7 +55,7 @@ class ProgrammerLayout : public ProgrammerSession {
 
 TEST_F(ProgrammerLayout, StartedFromItsConfigurationThePodIsOpenedAndGivenBackToTheProgrammer) {
   Shell().LastProgrammerFile = writeImage("last.hex", imageWords(), imageHeader());
-  Shell().CodeChecksum = 0xC0DE;
+  SetCodeChecksum(0xC0DE);
   ASSERT_NO_FATAL_FAILURE(restart([this] {
     writer().Locked = true;
     pod.ClearLog();
@@ -105,6 +106,26 @@ TEST_F(ProgrammerLayout, F4ErasesTheWriterAndSendsTheBuiltImage) {
   EXPECT_TRUE(pod.Violations.empty());
   // The build's information block carries the writer's calibration words.
   EXPECT_EQ(up().Info.InfoBlock[infoword::Calibration], 0x0010);
+}
+
+// A main file named by its path (Set Main File) with no page open is built
+// by F4 and by Make.
+TEST_F(ProgrammerLayout, AMainFileNamedByItsPathIsBuiltWithoutAPageOfIt) {
+  ASSERT_TRUE(QFile::copy(QString(KYVOR_DATA_DIR) + "/examples/blink08b.asm",
+                          dir.filePath("blink08b.asm")));
+  ASSERT_TRUE(
+      QFile::copy(QString(KYVOR_DATA_DIR) + "/examples/blink.inc", dir.filePath("blink.inc")));
+  ASSERT_EQ(main().Forms().editor->PageCount(), 0);
+  main().SetMainFile(dir.filePath("blink08b.asm").toStdString());
+  openLink();
+  main().SMenu_AssembleDebugClick();
+  const std::string image = dir.filePath("blink08b.hex").toStdString();
+  EXPECT_EQ(labelled(), (Lines{"OK|" + image + "   Download OK"}));
+  QFile::remove(QString::fromStdString(image));
+  err().ClearErrors();
+  main().SMenu_AssembleClick();
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(image))) << "Make builds it too";
+  EXPECT_EQ(Shell().LastProgrammerFile, image);
 }
 
 TEST_F(ProgrammerLayout, AssembleFillsTheDumpAndNamesTheImageWithoutADownload) {
@@ -205,7 +226,7 @@ TEST_F(ProgrammerLayout, AfterAFailedBuildTheEarlierImageIsNotProgrammed) {
   main().SMenu_AssembleDebugClick();
   ASSERT_TRUE(QFile::exists(dir.filePath("blink08b.err")));
   EXPECT_FALSE(QFile::exists(QString::fromStdString(image)));
-  EXPECT_EQ(Shell().CodeChecksum, std::nullopt);
+  EXPECT_EQ(CodeChecksumOfChip(), std::nullopt);
   EXPECT_EQ(main().CheckSumText(), "");
   for (void (TKYMAIN::*command)() : {&TKYMAIN::SMenu_ProgramClick, &TKYMAIN::SMenu_AutoClick}) {
     err().ClearErrors();
@@ -218,8 +239,38 @@ TEST_F(ProgrammerLayout, AfterAFailedBuildTheEarlierImageIsNotProgrammed) {
   // Closed and started again: no checksum for the image that is gone.
   ASSERT_NO_FATAL_FAILURE(restart());
   ASSERT_EQ(Options().PProg, 1);
-  EXPECT_EQ(Shell().CodeChecksum, std::nullopt);
+  EXPECT_EQ(CodeChecksumOfChip(), std::nullopt);
   EXPECT_EQ(main().CheckSumText(), "");
+}
+
+// The same source, chip and options build the same image, whatever went to
+// the writer before: the download record of a chip of the long layout, or
+// the header of an image file of the short one, is not carried into it.
+TEST_F(ProgrammerLayout, TheSameSourceBuildsTheSameImageWhateverWasDownloadedBefore) {
+  for (const char* f : {"blink.asm", "blink08b.asm", "blink.inc"})
+    ASSERT_TRUE(QFile::copy(QString(KYVOR_DATA_DIR) + "/examples/" + f, dir.filePath(f)));
+  const std::string b2 = dir.filePath("blink08b.asm").toStdString();
+  auto build = [this](const std::string& source) {
+    ASSERT_TRUE(main().OpenSourceFile(source));
+    main().SetMainFile(source);
+    err().ClearErrors();
+    main().SMenu_AssembleDebugClick();
+    ASSERT_EQ(lastLine(), OutputFileName(OutBinaryFile) + "   Download OK");
+  };
+  openLink();
+  ASSERT_NO_FATAL_FAILURE(build(b2));
+  const std::string image = OutputFileName(OutBinaryFile);
+  const std::string fresh = ReadFileBytes(image);
+  selectChip("QR08A1");
+  ASSERT_NO_FATAL_FAILURE(build(dir.filePath("blink.asm").toStdString()));
+  selectChip("QR08B2");
+  ASSERT_NO_FATAL_FAILURE(build(b2));
+  EXPECT_EQ(ReadFileBytes(image), fresh) << "after the download of QR08A1's image";
+  dialogs.answerFile(writeChipImage("other.hex", Chip().ChipId));
+  dialogs.answer(MsgResult::No);
+  main().SMenu_DownLoadClick();
+  ASSERT_NO_FATAL_FAILURE(build(b2));
+  EXPECT_EQ(ReadFileBytes(image), fresh) << "after the download of another image file";
 }
 
 // A chip whose program part reaches the writer's image header: F4 builds,

@@ -118,6 +118,9 @@ TEST_F(ProgrammerRead, TheLongLayoutReadsItsThousandInformationWordsIntoABufferO
   main().SMenu_ReadClick();
   EXPECT_EQ(lines(), (Lines{"OTP Chip is KY08A16", "Read Checksum = 0x1357"}));
   EXPECT_EQ(main().CheckSumText(), "Checksum = 0x1357");
+  EXPECT_EQ(Shell().ChecksumShown, TChecksumShown::ChipRead) << "the state names what is shown";
+  main().ShowChecksum();
+  EXPECT_EQ(main().CheckSumText(), "Checksum = 0x1357") << "drawn again from the state";
   EXPECT_EQ(count("D6"), 1);
   EXPECT_EQ(count("B6 00 00 00 00 40 00"), 1) << "the chip's 16K words";
   EXPECT_EQ(count("B6 00 27 FE 00 04 00"), 1) << "1,024 words from 0x1400";

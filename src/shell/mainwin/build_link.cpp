@@ -35,8 +35,8 @@ void TShellAsmHost::showErrorView() {
 }
 
 void TShellAsmHost::buildChecksum(std::optional<uint16_t> checksum) {
-  Shell().CodeChecksum = checksum;
-  main_.ShowChecksum(checksum);
+  SetCodeChecksum(checksum);
+  main_.ShowChecksum(TChecksumShown::Image);
 }
 
 // The source view keeps the pages and line tables of the build; without

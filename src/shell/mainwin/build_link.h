@@ -67,7 +67,6 @@ class TShellAsmTarget final : public IAsmTarget {
   void storeProgramWord(int address, uint16_t word, int line, int fileIndex) override {
     target_.storeProgramWord(address, word, line, fileIndex);
   }
-  void setCodeChecksum(uint16_t checksum) override { target_.setCodeChecksum(checksum); }
   void setBlockCrc(uint16_t crc) override { target_.setBlockCrc(crc); }
   void cpuReset() override { target_.cpuReset(); }
   void clearSymbols() override { target_.clearSymbols(); }
@@ -78,7 +77,7 @@ class TShellAsmTarget final : public IAsmTarget {
   void setEepromSites(const std::vector<int>& addresses, const std::vector<int>& files,
                       const std::vector<int>& lines, int count) override;
 
-  // CodeChecksum and BlockCrc of the build.
+  // BlockCrc of the build.
   const TKyUpTarget& Target() const { return target_; }
 
  private:

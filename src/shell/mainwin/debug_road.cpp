@@ -22,6 +22,7 @@
 #include "base/lang.h"
 #include "base/lang_ids.h"
 #include "base/modes.h"
+#include "base/numbers.h"
 #include "base/options.h"
 #include "base/outputfile.h"
 #include "chip/chipconfig.h"
@@ -63,15 +64,11 @@ constexpr long long kStepWaitMs = 2000;
 // The file dialogs' filter of source files.
 const char* const kSourceFilter = "*.asm|*.asm|*.inc|*.inc|*.*|*.*";
 
-std::string Hex4(unsigned v) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%04X", v & 0xFFFF);
-  return b;
-}
-
 }  // namespace
 
-std::string CheckSumCaption(uint16_t checksum) { return "Checksum = 0x" + Hex4(checksum); }
+std::string CheckSumCaption(uint16_t checksum) {
+  return "Checksum = 0x" + IntToHexPad(checksum, 4);
+}
 
 // ---------------------------------------------------------------------------
 // Saving modified editor files

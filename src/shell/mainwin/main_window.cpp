@@ -76,6 +76,17 @@ const TConnectRow& ConnectRow(TConnectLook look) { return kConnectRows[int(look)
 TShellState& Shell() { return g_shell; }
 void ResetShell() { g_shell = TShellState{}; }
 
+void SetCodeChecksum(std::optional<uint16_t> checksum) {
+  Shell().CodeChecksum.reset();
+  if (checksum) Shell().CodeChecksum = TImageChecksum{*checksum, Chip().ChipIndex};
+}
+
+std::optional<uint16_t> CodeChecksumOfChip() {
+  const auto& c = Shell().CodeChecksum;
+  if (!c || c->ChipIndex != Chip().ChipIndex) return std::nullopt;
+  return c->Value;
+}
+
 // ---------------------------------------------------------------------------
 // Creation
 // ---------------------------------------------------------------------------
@@ -159,6 +170,7 @@ void TKYMAIN::TChipListener::productChanged() {
 }
 void TKYMAIN::TChipListener::chipLoaded(uint8_t result) {
   main_.applyChipMenus();
+  main_.ShowChecksum();
   if (result != 1) return;
   if (TOption* opt = main_.forms_.option.IfMade())
     opt->ChipLoaded();
@@ -294,8 +306,22 @@ std::string TKYMAIN::StatusText() const { return labSt_->text().toStdString(); }
 std::string TKYMAIN::CheckSumText() const { return pCheckSum_->text().toStdString(); }
 std::string TKYMAIN::ConnectText() const { return pConnect_->text().toStdString(); }
 
-void TKYMAIN::ShowChecksum(std::optional<uint16_t> checksum) {
-  pCheckSum_->setText(checksum ? Q(CheckSumCaption(*checksum)) : QString());
+void TKYMAIN::ShowChecksum() {
+  const TShellState& s = Shell();
+  std::optional<uint16_t> shown;
+  if (s.ChecksumShown == TChecksumShown::Image) {
+    shown = CodeChecksumOfChip();
+  } else if (s.ChecksumShown != TChecksumShown::Nothing &&
+             s.ReadChecksum.ChipIndex == Chip().ChipIndex) {
+    shown = s.ReadChecksum.Value;
+  }
+  pCheckSum_->setText(shown ? Q(CheckSumCaption(*shown)) : QString());
+}
+
+void TKYMAIN::ShowChecksum(TChecksumShown what, uint16_t read) {
+  Shell().ChecksumShown = what;
+  Shell().ReadChecksum = TImageChecksum{read, Chip().ChipIndex};
+  ShowChecksum();
 }
 
 void TKYMAIN::Timer3Timer() {
@@ -308,6 +334,12 @@ void TKYMAIN::Timer3Timer() {
 void TKYMAIN::SetMainFile(const std::string& path) {
   Shell().MainFileName = path;
   labSt_->setText(Q(" main: " + path));
+  // A main file named by its path (Set Main File, a configuration) is built
+  // also while no page of it is open.
+  if (!path.empty() && Modes().DebugMode == 0 && !inBuild_) {
+    setEnabled(I::SMenu_AssembleDebug, true);
+    setEnabled(I::SMenu_Assemble, true);
+  }
 }
 
 void TKYMAIN::SetStatusText(int flag, const std::string& text) {
@@ -719,9 +751,11 @@ void TKYMAIN::SMenu_ViewClick(TViewIndex index) {
   ShowView(index, 1);
 }
 
-// The window the edit and search commands act on: the active child, or the
-// one before it while the main window itself has the focus.
+// The window the edit and search commands act on: the one the editor tool
+// bar serves, else the active child, or the one before it while the main
+// window itself has the focus.
 QWidget* TKYMAIN::editorTarget() const {
+  if (toolBarHolder_) return toolBarHolder_;
   return currentChild_ ? currentChild_ : previousChild_;
 }
 
@@ -786,8 +820,6 @@ void TKYMAIN::FormActivate() {
 
 void TKYMAIN::applyLayout() {
   const bool prog = Options().PProg;
-  const bool leftProgrammer = programmerLayoutApplied_ && !prog;
-  programmerLayoutApplied_ = prog;
   if (prog) {
     runPanel_->hide();
     setEnabled(I::Menu_Run, false);
@@ -806,7 +838,7 @@ void TKYMAIN::applyLayout() {
     setEnabled(I::SMenu_DownLoad, true);
     setEnabled(I::SMenu_ReadLoad, true);
     labSt_->setText(Q(Shell().LastProgrammerFile));
-    ShowChecksum(Shell().CodeChecksum);
+    ShowChecksum(TChecksumShown::Image);
     pConnect_->setEnabled(true);  // the programmer's body can be probed
     openFilter_ = "*.Hex";
   } else {
@@ -830,8 +862,6 @@ void TKYMAIN::applyLayout() {
     setEnabled(I::SMenu_ReadLoad, false);
     SetStatusText(1, Shell().MainFileName);
     openFilter_ = "*.asm|*.asm|*.inc|*.inc|*.*|*.*";
-    // The panel showed what the programmer saw (its body on board, say).
-    if (leftProgrammer) showIdeConnection();
   }
 }
 

@@ -48,9 +48,26 @@ class TSRAMRecord;
 class TOption;
 struct TOptionTrail;
 
+// A program image's checksum and the chip it is an image of (the chip
+// list's index of the chip selected when it was made, read or taken).
+struct TImageChecksum {
+  uint16_t Value = 0;
+  int ChipIndex = 0;
+};
+// What the checksum panel shows: the checksum of the image the programmer is
+// to write (CodeChecksum), one that Read took from a chip or ReadFlash from
+// the writer's image (ReadChecksum), or nothing (before anything named one,
+// or a ReadFlash on its way).
+enum class TChecksumShown { Image, ChipRead, WriterRead, Nothing };
+
 // Process-wide values of the main window's unit. Who owns and who shows:
-// - CodeChecksum: set at each build's end (TShellAsmHost::buildChecksum), by
-//   DownLoad and by the configuration reader; shown by TKYMAIN::ShowChecksum.
+// - CodeChecksum: set (SetCodeChecksum) at each build's end
+//   (TShellAsmHost::buildChecksum), by DownLoad and by the configuration
+//   reader. ChecksumShown names what the checksum panel shows: the image's
+//   checksum (the builds, DownLoad, the programmer layout at each activation)
+//   or a checksum read back (Read, ReadFlash). TKYMAIN::ShowChecksum is the
+//   one road that draws the panel; a checksum of another chip than the one
+//   selected is not shown (it follows every chip load).
 // - The watch file: the main file's ".pro", or the open project's
 //   WatchListFileName, which the project commands set with ProjectFileName;
 //   given by WatchFileName() (debugwin/watchdata.h), for MainFileName by
@@ -82,7 +99,9 @@ struct TShellState {
   int IceConnected = 0;
   // The checksum of the image the programmer is to write; none while there
   // is no such image (after a failed build, or a programmer file gone).
-  std::optional<uint16_t> CodeChecksum;
+  std::optional<TImageChecksum> CodeChecksum;
+  TChecksumShown ChecksumShown = TChecksumShown::Nothing;
+  TImageChecksum ReadChecksum;    // what ChipRead and WriterRead show
   uint16_t BlockCrc = 0;          // CRC of the information block of the last build
   uint16_t AcceptedPodChipId = 0;
   IClock::time_point WaitStartTime{};
@@ -99,6 +118,10 @@ struct TShellState {
   std::string FileDialogFolder;
 };
 TShellState& Shell();
+// CodeChecksum := the checksum of an image of the chip selected (none: no image).
+void SetCodeChecksum(std::optional<uint16_t> checksum);
+// CodeChecksum when its image is of the chip selected, else none.
+std::optional<uint16_t> CodeChecksumOfChip();
 // The watch list of a project: its name up to the first '.' of the file
 // name part, with ".pro".
 std::string ProjectWatchFileName(const std::string& project);
@@ -194,8 +217,13 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   void SetStatusText(int flag, const std::string& text);
   std::string StatusText() const;
   std::string CheckSumText() const;
-  // The checksum panel: CheckSumCaption of the checksum, empty for none.
-  void ShowChecksum(std::optional<uint16_t> checksum);
+  // The checksum panel: CheckSumCaption of what Shell().ChecksumShown
+  // names, empty for nothing or a checksum of another chip than the one
+  // selected.
+  void ShowChecksum();
+  // The panel made to show `what`; a checksum read back (ChipRead,
+  // WriterRead) is `read`, of the chip selected.
+  void ShowChecksum(TChecksumShown what, uint16_t read = 0);
   std::string ConnectText() const;
   bool ConnectShows(TConnectLook look) const;
 
@@ -443,8 +471,8 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   static bool OnProgrammerPanel(TToolButton id);
   void runControls(bool running);
   void applyLayout();
-  // The connection panel of the IDE layout: the simulator, or the pod as a
-  // probe finds it.
+  // The connection panel of the layout chosen: the simulator, or the pod (or
+  // in the programmer-only layout the writer's socket) as a probe finds it.
   void showIdeConnection();
   std::string editModeTitle() const;
   std::string debugModeTitle() const;
@@ -602,8 +630,6 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   // The open dialog's filter, as the layout chooses it.
   std::string openFilter_;
   int firstActivation_ = 1;
-  // The layout applied last was the programmer-only one.
-  bool programmerLayoutApplied_ = false;
   int hiddenKeyPosition_ = 0;  // letters of the hidden key sequence typed so far
   bool lcdUnlocked_ = false;
   int stepPending_ = 0;

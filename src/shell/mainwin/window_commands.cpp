@@ -68,19 +68,28 @@ void TKYMAIN::ActiveFormChange() {
 }
 
 void TKYMAIN::SyncViewButtons(QWidget* form) {
+  bool buttonedView = false;
   for (const TViewRow& row : ViewRows()) {
     QToolButton* b = ViewButton(row.index);
     if (!b) continue;
     b->setCheckable(true);
-    b->setChecked(form && ViewForm(row.index) == form);
+    const bool pressed = form && ViewForm(row.index) == form;
+    b->setChecked(pressed);
+    buttonedView = buttonedView || pressed;
   }
-  const bool editor = form && form == forms_.edit();
-  const bool source = form && form == forms_.source();
+  // The editor tool bar goes to the editor or the source view; another
+  // window of the view buttons (or none) takes it away. A window without a
+  // view button (the Message window, say) leaves it where it is: the
+  // editor keeps it while the build's messages or the layout change.
   QWidget* before = toolBarHolder_;
-  toolBarHolder_ = (editor || source) ? form : nullptr;
-  const bool show = toolBarHolder_ && Options().ShowEditToolBar && Options().PICE();
+  if (buttonedView || !form) {
+    const bool editorOrSource = form && (form == forms_.edit() || form == forms_.source());
+    toolBarHolder_ = editorOrSource ? form : nullptr;
+  }
+  const bool show = toolBarHolder_ && IsViewShowing(toolBarHolder_) && Options().ShowEditToolBar &&
+                    Options().PICE();
   editBar_->setVisible(show);
-  setButtonEnabled(B::TBtK_Open, editor);
+  setButtonEnabled(B::TBtK_Open, toolBarHolder_ && toolBarHolder_ == forms_.edit());
   if (!show) ReleaseBookmarkButtons();
   if (before != toolBarHolder_) ReleaseBookmarkButtons();
   paintBookmarkDigits();

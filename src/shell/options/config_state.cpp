@@ -77,7 +77,7 @@ TConfigData TKYMAIN::gatherConfig(const TShownViews& shown) const {
     d.DebugViewShown[size_t(i)] = shown[size_t(i)];
   d.CoreVariant = Chip().CoreVariant;
   d.LastProgrammerFile = Shell().LastProgrammerFile;
-  d.CodeChecksum = Shell().CodeChecksum.value_or(0);
+  d.CodeChecksum = CodeChecksumOfChip().value_or(0);
   d.RegisterPage = Chip().RegisterPage;
   d.CurrentRamBank = Chip().CurrentRamBank;
   d.WatchValueFormat = WatchSettings().WatchValueFormat;
@@ -163,11 +163,10 @@ void TKYMAIN::applyConfigSection(int section, const TConfigData& d) {
       {CfgChecksum,
        [](TKYMAIN&, const TConfigData& d) {
          // A checksum belongs to an image: none without the programmer file.
-         if (FileExists(Shell().LastProgrammerFile)) {
-           Shell().CodeChecksum = d.CodeChecksum;
-         } else {
-           Shell().CodeChecksum.reset();
-         }
+         // The chip of the file is selected already (CfgEnvironment).
+         SetCodeChecksum(FileExists(Shell().LastProgrammerFile)
+                             ? std::optional<uint16_t>(d.CodeChecksum)
+                             : std::nullopt);
        }},
       {CfgChipState,
        [](TKYMAIN&, const TConfigData& d) {
@@ -252,6 +251,7 @@ void TKYMAIN::installOptionHooks(TOption& dialog) {
   };
   opt->Hooks.WriterIdentityEnabled = [this] { return chipListener_.writerIdentityEnabled(); };
   opt->Hooks.InterfaceChosen = [this] { SetSimulatorMode(Modes().SimulatorMode); };
+  opt->Hooks.LayoutChosen = [this] { showIdeConnection(); };
   opt->Hooks.PodAccessFailed = [this] { commandLostThePod(); };
 }
 

@@ -227,6 +227,8 @@ bool TOption::BtCloseClick() {
   if (!commitCalibration() || !commitWatch()) return false;
   reattachInterface();
   if (Hooks.Relayout) Hooks.Relayout();
+  if (layoutChosen_ && Hooks.LayoutChosen) Hooks.LayoutChosen();
+  layoutChosen_ = false;
   showIdeMode();
   commitCompilerChoice();
   return true;

@@ -91,6 +91,9 @@ class TOption : public QDialog, public ILangCaptionTarget {
     std::function<bool()> WriterIdentityEnabled;
     // A pod interface was chosen: the connection panel shows its state.
     std::function<void()> InterfaceChosen;
+    // The close after a layout was chosen (PICE or PProg clicked): the
+    // connection panel shows the state of the pod or the writer.
+    std::function<void()> LayoutChosen;
     // A read, write or measurement on the pod failed: the main window says so.
     std::function<void()> PodAccessFailed;
   } Hooks;
@@ -240,6 +243,7 @@ class TOption : public QDialog, public ILangCaptionTarget {
   TOptionTrail* trail_;
   TPage page_ = PageInterface;
   bool closing_ = false;
+  bool layoutChosen_ = false;  // a layout button was clicked since the last close
   int engineerProgress_ = 0;
   std::array<QToolButton*, PageCount> tabs_{};
   QStackedWidget* pages_ = nullptr;

@@ -99,8 +99,14 @@ QGroupBox* TOption::buildRomGroup(QWidget* page) {
 QGroupBox* TOption::buildIdeModeGroup(QWidget* page) {
   groupBox2_ = Group(page, "GroupBox2");
   auto* g2 = new QHBoxLayout(groupBox2_);
-  pIce_ = radio(groupBox2_, "PICE", "Emulate and  Debug", [] { Options().PProg = 0; });
-  pProg_ = radio(groupBox2_, "PProg", "Programmer", [] { Options().PProg = 1; });
+  pIce_ = radio(groupBox2_, "PICE", "Emulate and  Debug", [this] {
+    Options().PProg = 0;
+    layoutChosen_ = true;
+  });
+  pProg_ = radio(groupBox2_, "PProg", "Programmer", [this] {
+    Options().PProg = 1;
+    layoutChosen_ = true;
+  });
   g2->addWidget(pIce_);
   g2->addWidget(pProg_);
   g2->addStretch();

@@ -129,7 +129,7 @@ void TKYMAIN::SMenu_OpenProjectClick() {
     }
     SetMainFile(Shell().MainFileName);
     SetProject(*path);
-    ShowChecksum(Shell().CodeChecksum);
+    ShowChecksum(TChecksumShown::Image);
     if (!lost.empty()) {
       std::string text = "File not Found!!";
       for (const std::string& file : lost) text += "\n" + file;

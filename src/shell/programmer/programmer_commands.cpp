@@ -5,13 +5,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
-#include <cstdio>
 
 #include "base/clock.h"
 #include "base/dialogs.h"
 #include "base/lang.h"
 #include "base/lang_ids.h"
 #include "base/modes.h"
+#include "base/numbers.h"
 #include "base/options.h"
 #include "base/outputfile.h"
 #include "chip/chipconfig.h"
@@ -23,9 +23,9 @@
 #include "engine/programmer.h"
 #include "link/pod_protocol.h"
 #include "shell/mainwin/error_list.h"
-#include "shell/source/listing.h"
 #include "shell/mainwin/main_window.h"
 #include "shell/options/options_dialog.h"
+#include "shell/source/listing.h"
 
 namespace kyvor {
 
@@ -63,12 +63,6 @@ const char kLabelError[] = "ERROR";
 const TMenuItem kProgrammerActions[] = {I::SMenu_Blank,   I::SMenu_Program, I::SMenu_Read,
                                         I::SMenu_Verify,  I::SMenu_Auto,    I::SMenu_DownLoad,
                                         I::SMenu_ReadLoad};
-
-std::string Hex4(unsigned v) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%04X", v & 0xFFFF);
-  return b;
-}
 
 uint32_t MainWords() { return uint32_t(ProgramMemoryPages()) * 256; }
 int MainRows() { return ProgramMemoryPages() * 16; }
@@ -169,7 +163,7 @@ bool TKyProgrammer::takePod() {
   if (!UsbInterfaceChosen()) return true;
   Modes().PodState = ThePod().PodUsbOpen();
   if (Modes().PodState == 255) {
-    main_.showConnectError();
+    main_.podAccessFailed();  // the panel red before the box speaks
     line(kLabelError, LangTextUtf8(lt::IceConnectError));
     lostShown_ = true;  // said once: the command's later failure adds nothing
     sawPod(TPodSeen::Link);  // its end shows the link lost
@@ -250,18 +244,19 @@ bool TKyProgrammer::checkIdentity(const std::string& label, uint16_t& status) {
     sawPod(id == Chip().ChipId ? TPodSeen::Body : TPodSeen::NoBody);
   }
   if (id != Chip().ChipId) {
-    line(label, "Chip ID Error!!  Program Chip ID = 0x" + Hex4(id));
+    line(label, "Chip ID Error!!  Program Chip ID = 0x" + IntToHexPad(id, 4));
     return false;
   }
   if (!UsbInterfaceChosen()) return true;
   uint16_t start = 0, stored = 0, words = 0;
   if (!up().WriterReadFlashInfo(start, stored, words)) {
-    if (!linkLost()) line(label, "Read Flash ID Error!!  Program Chip ID = 0x" + Hex4(id));
+    if (!linkLost())
+      line(label, "Read Flash ID Error!!  Program Chip ID = 0x" + IntToHexPad(id, 4));
     return false;
   }
   if (stored != Chip().ChipId) {
-    line(label, "Flash ID Different with Chip ID!!  Chip ID = 0x" + Hex4(id) + ";  Flash ID = 0x" +
-                    Hex4(stored));
+    line(label, "Flash ID Different with Chip ID!!  Chip ID = 0x" + IntToHexPad(id, 4) +
+                    ";  Flash ID = 0x" + IntToHexPad(stored, 4));
     return false;
   }
   return true;
@@ -282,7 +277,7 @@ void TKyProgrammer::failureDetails(uint8_t result, TDetails details) {
   } else if (s.VddError()) {
     line("", "VDD Error");
   } else if (!(details == TDetails::NoAddressFor4 && result == 4)) {
-    line("", "Error at 0x" + Hex4(s.ErrorAddress()) + "H");
+    line("", "Error at 0x" + IntToHexPad(s.ErrorAddress(), 4) + "H");
   }
 }
 
@@ -350,11 +345,11 @@ bool TKyProgrammer::calibration(bool autoCommand) {
 // The writer keeps an image whole only when the chip's program part ends
 // at or below the image header: a larger chip is refused before the writer
 // is touched, and the error list says why, then the command's own failure
-// line `failText`.
+// line `failText` (none when it is empty).
 bool TKyProgrammer::writerTakesImage(bool protect, const std::string& failText) {
   if (up().WriterImageFits(ImageProgramBytes(), protect)) return true;
   line(kLabelError, kChipTooLarge);
-  line("Fail", failText);
+  if (!failText.empty()) line("Fail", failText);
   return false;
 }
 
@@ -366,6 +361,8 @@ bool TKyProgrammer::eraseWriter(std::span<const uint32_t> sectors) {
 
 // The writer gets the last image again when the one it holds has another
 // checksum. Its image memory is erased first: a write can only clear bits.
+// A chip too large for the writer is said first, on every road: no image
+// of it can be there, whatever the last file or the checksums.
 bool TKyProgrammer::handOver(bool readWriterArea) {
   const std::string& path = Shell().LastProgrammerFile;
   if (!UsbInterfaceChosen()) {
@@ -375,23 +372,23 @@ bool TKyProgrammer::handOver(bool readWriterArea) {
     }
     return true;
   }
+  const std::string failText = path.empty() ? "" : path + "   DownLoad Fail !!!";
+  if (!writerTakesImage(false, failText)) return false;
   if (readWriterArea && !up().WriterReadChunk(writeraddr::ShortHeader, writeraddr::ShortHeaderWords, 0)) {
     line(kLabelError, "Programmer Not Ready !!");
     return false;
   }
-  if (Shell().CodeChecksum &&
-      up().Info.InfoReadback[infoword::CodeChecksum] == *Shell().CodeChecksum)
-    return true;
+  const auto& image = Shell().CodeChecksum;
+  if (image && up().Info.InfoReadback[infoword::CodeChecksum] == image->Value) return true;
   if (!FileExists(path)) {
     line(kLabelError, "Programmer File not Found !!");
     return false;
   }
-  if (!writerTakesImage(false, path + "   DownLoad Fail !!!")) return false;
   const TWriterDownloadResult r = eraseWriter(writeraddr::ImageSectors)
                                       ? up().WriterDownloadImage(download(path))
                                       : TWriterDownloadResult{};
   if (!r.Ok) {
-    line("Fail", path + "   DownLoad Fail !!!");
+    line("Fail", failText);
     linkLost();
     return false;
   }
@@ -589,7 +586,7 @@ void TKyProgrammer::readChip(const TChipSummary& entry, uint16_t status) {
     } else if (s & 0x08) {
       // Which of the checksum words counts follows the status bits below bit 3.
       const int k = (s & 0x04) == 0 ? 2 : (s & 0x02) == 0 ? 1 : 0;
-      line("", "Read Checksum = 0x" + Hex4(info[size_t(k)]));
+      line("", "Read Checksum = 0x" + IntToHexPad(info[size_t(k)], 4));
     }
     if (!u.ReadChipInfoBlock(gauge, kShortSbm, 64)) return fail();
     if (h) h->FillDumpRows(MainRows() + 1, u.ChipInfoWords());
@@ -597,8 +594,8 @@ void TKyProgrammer::readChip(const TChipSummary& entry, uint16_t status) {
     return;
   }
   const uint16_t checksum = info[kLongChecksumWord];
-  line("", "Read Checksum = 0x" + Hex4(checksum));
-  main_.ShowChecksum(checksum);
+  line("", "Read Checksum = 0x" + IntToHexPad(checksum, 4));
+  main_.ShowChecksum(TChecksumShown::ChipRead, checksum);
   dumpProgram(1);
   const std::vector<uint16_t> tail(info.begin() + infoaltword::ImageWords, info.end());
   if (h) h->FillDumpRows(MainRows() + 1, tail);
@@ -642,9 +639,9 @@ void TKyProgrammer::DownLoad() {
     }
     line("OK", *path + (UsbInterfaceChosen() ? "   Download OK" : "   Read File OK"));
     main_.SetStatusText(1, *path);
-    Shell().CodeChecksum = r.CodeChecksum;
+    SetCodeChecksum(r.CodeChecksum);
   }
-  main_.ShowChecksum(Shell().CodeChecksum);
+  main_.ShowChecksum(TChecksumShown::Image);
   dumpProgram(1);
   SelectAcmFromImage(0);
 }
@@ -701,8 +698,13 @@ void TKyProgrammer::ReadFlash() {
   TRun run(*this);
   Modes().PodState = ThePod().PodUsbOpen();
   if (Modes().PodState == 255) {
-    main_.showConnectError();
-    if (UsbInterfaceChosen()) sawPod(TPodSeen::Link);
+    // Over USB the panel turns red before the box speaks.
+    if (UsbInterfaceChosen()) {
+      main_.podAccessFailed();
+      sawPod(TPodSeen::Link);
+    } else {
+      main_.showConnectError();
+    }
     return;
   }
   if (!UsbInterfaceChosen()) {
@@ -726,7 +728,7 @@ void TKyProgrammer::ReadFlash() {
 // The image's chip id is the writer's own header word, read first.
 bool TKyProgrammer::readFlashImage() {
   TKy_UP& u = up();
-  main_.ShowChecksum(std::nullopt);
+  main_.ShowChecksum(TChecksumShown::Nothing);
   relayoutListing();
   namespace r = recordword;
   if (!u.WriterReadChunk(writeraddr::ShortHeader, writeraddr::ShortHeaderWords, 0) ||
@@ -741,12 +743,12 @@ bool TKyProgrammer::readFlashImage() {
   // cells is an image.
   if (words == 0 || words > uint32_t(TTargetState::kProgramCells)) {
     showErrors(false);
-    line(kLabelError, "Flash Word Count Error!!  Word Count = 0x" + Hex4(words));
+    line(kLabelError, "Flash Word Count Error!!  Word Count = 0x" + IntToHexPad(words, 4));
     return true;
   }
   Chip().ChipRomWords = words;
   if (!u.WriterReadFlashWord(checksum) || !u.WriterReadImage(start, words, u.EEBar())) return false;
-  main_.ShowChecksum(checksum);
+  main_.ShowChecksum(TChecksumShown::WriterRead, checksum);
   std::vector<uint16_t> back(words);
   for (uint32_t i = 0; i < words; ++i) back[i] = u.ReadbackWordOf(start + i);
   if (TKy_Hex* h = hex()) {
@@ -838,7 +840,7 @@ void TKyProgrammer::downloadBuild() {
   } else {
     // No failing word (-1): the download stopped before its read-back.
     line("Compiller",
-         "DownLoad Flash Memory Fail  address at  " + Hex4(unsigned(r.DownloadFailIndex)) +
+         "DownLoad Flash Memory Fail  address at  " + IntToHexPad(r.DownloadFailIndex, 4) +
              ",  error data = " + r.DownloadFailWritten + " --- " + r.DownloadFailRead);
     Display("DownLoad Flash Memory Fail");
     linkLost();
