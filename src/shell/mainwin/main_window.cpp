@@ -28,7 +28,6 @@
 #include "base/outputfile.h"
 #include "chip/chipconfig.h"
 #include "chip/chiploader.h"
-#include "debugwin/kyreg2.h"
 #include "link/pod_protocol.h"
 #include "shell/editor/editorlink.h"
 #include "shell/mainwin/base_form.h"
@@ -161,12 +160,11 @@ uint16_t TKYMAIN::TChipListener::podChipId() const {
 }
 
 void TKYMAIN::TChipListener::chipVariantCommand(bool) { main_.KYQRPCHIP(); }
-void TKYMAIN::TChipListener::productChanged() {
-  main_.applyChipMenus();
-  if (auto* reg = main_.forms_.view<TKy_Reg2>(ViewReg2)) reg->ApplyRegisterWindowCaptions();
-}
+void TKYMAIN::TChipListener::productChanged() { main_.applyChipMenus(); }
 void TKYMAIN::TChipListener::chipLoaded(uint8_t result) {
   main_.applyChipMenus();
+  // The title names the chip in use.
+  main_.showModeTitle();
   if (result != 1) return;
   if (TOption* opt = main_.forms_.option.IfMade())
     opt->ChipLoaded();
@@ -360,6 +358,13 @@ void TKYMAIN::RebuildMainTitle() {
   if (Modes().DebugMode == 0) setWindowTitle(Q(editModeTitle()));
 }
 
+void TKYMAIN::showModeTitle() {
+  if (Modes().DebugMode == 1)
+    setWindowTitle(Q(debugModeTitle()));
+  else if (firstActivation_ == 0)
+    RebuildMainTitle();
+}
+
 std::string TKYMAIN::debugModeTitle() const {
   const auto& c = Chip();
   std::string t = "KyvorIDE - ";
@@ -394,7 +399,6 @@ void TKYMAIN::SetDebugMode(int mode) {
                       I::SMenu_Trace, I::SMenu_TraceContinue, I::SMenu_Reset, I::SMenu_SetBP})
     setEnabled(n, dbg);
   if (dbg) {
-    setWindowTitle(Q(debugModeTitle()));
     setEnabled(I::SMenu_EditMode, !started);
     Action(I::SMenu_Record)->setVisible(true);
   } else {
@@ -405,9 +409,7 @@ void TKYMAIN::SetDebugMode(int mode) {
   for (TMenuItem n : {I::Menu_File, I::Menu_Edit, I::Menu_Option}) setEnabled(n, !started);
   setEnabled(I::SMenu_ELCD, lcdUnlocked_);
   Modes().DebugMode = mode;
-  // Back in edit mode the title is the edit-mode one again (from the first
-  // activation on; before it the window keeps the program's name).
-  if (!dbg && firstActivation_ == 0) RebuildMainTitle();
+  showModeTitle();
 }
 
 void TKYMAIN::SetNoFileState(int flag) {

@@ -448,6 +448,10 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   void showIdeConnection();
   std::string editModeTitle() const;
   std::string debugModeTitle() const;
+  // The title of the mode, naming the chip in use: debug mode's, or edit
+  // mode's from the first activation on (before it the window keeps the
+  // program's name).
+  void showModeTitle();
   bool FormCloseQuery();
   void FormClose();
   void setBusy(int width);
