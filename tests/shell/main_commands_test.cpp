@@ -530,6 +530,13 @@ TEST_F(MainCommands, ClosingAsksToSaveAnOpenProject) {
   EXPECT_EQ(dialogs.messages()[0].text, "Save Project : " + project + " ?");
   EXPECT_EQ(dialogs.messages()[0].buttons, unsigned(MbYes | MbNo | MbCancel));
   EXPECT_FALSE(QFile::exists(QString::fromStdString(project)));
+  // In Chinese, the question's words are the table's.
+  LangState().LanguageIndex = LangChinese;
+  dialogs.clear();
+  dialogs.answer(MsgResult::Cancel);
+  EXPECT_FALSE(w().close());
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_EQ(dialogs.messages()[0].text, "儲存專案 : " + project + " ?");
   dialogs.answer(MsgResult::Yes);
   w().close();
   EXPECT_TRUE(w().IsClosed());
