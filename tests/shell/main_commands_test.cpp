@@ -95,6 +95,32 @@ TEST_F(MainCommands, TwoColumnsLeaveTheLastRightHalfEmptyAndOneColumnStacks) {
   EXPECT_EQ(w().ViewBounds(ViewRam), QRect(0, h, area.width(), h)) << "bounds of a hidden view";
 }
 
+// A window shown after Windows > Tile joins the tiling: the free place of
+// two columns, or a cell of the tiling done again; it covers no tiled window.
+TEST_F(MainCommands, AWindowShownAfterTilingJoinsTheTiling) {
+  debug();
+  QWidget* src = w().Forms().source();
+  w().ShowView(ViewRam, 1);
+  w().ShowView(ViewStk, 1);
+  const QSize area = w().mdiArea()->viewport()->size();
+  w().SMenu_NextClick();
+  const int cw = area.width() / 2, rh = area.height() / 2;
+  w().SMenu_ViewClick(ViewBp);
+  EXPECT_EQ(frame(w().ViewForm(ViewBp)), QRect(cw, rh, cw, rh)) << "the free place";
+  EXPECT_EQ(frame(src), QRect(0, 0, cw, rh));
+  w().SMenu_PrevClick();
+  w().SMenu_ViewClick(ViewWatch);
+  const int h = area.height() / 5;
+  EXPECT_EQ(frame(w().ViewForm(ViewWatch)), QRect(0, 3 * h, area.width(), h)) << "in tile order";
+  EXPECT_EQ(frame(w().ViewForm(ViewBp)), QRect(0, 4 * h, area.width(), h));
+  // The tiled windows moved away by the user: a window shown then takes its
+  // default place.
+  for (TViewIndex v : {ViewSource, ViewRam, ViewStk, ViewWatch, ViewBp})
+    w().ViewFrame(w().ViewForm(v))->move(10 + v, 10 + v);
+  w().SMenu_ViewClick(ViewReg2);
+  EXPECT_TRUE(w().HoldsDefaultPlace(w().ViewForm(ViewReg2)));
+}
+
 TEST_F(MainCommands, ViewButtonsAndTheEditorToolBarFollowTheActiveWindow) {
   debug();
   w().ShowView(ViewRam, 1);
@@ -120,6 +146,21 @@ TEST_F(MainCommands, ViewButtonsAndTheEditorToolBarFollowTheActiveWindow) {
   Options().ShowEditToolBar = 0;
   w().SyncViewButtons(w().Forms().source());
   EXPECT_FALSE(w().Button(TToolButton::TBtK_Find)->isVisibleTo(&w()));
+}
+
+// A view's button shows as pressed while its window is in use; its window
+// closed with the frame's own close button, the button comes up again.
+TEST_F(MainCommands, AViewButtonComesUpWhenItsWindowIsClosed) {
+  debug();
+  for (TViewIndex view : {ViewHex, ViewRam, ViewSource}) {
+    w().ViewButton(view)->click();
+    ASSERT_TRUE(w().IsViewShowing(w().ViewForm(view)));
+    EXPECT_TRUE(w().ViewButton(view)->isChecked());
+    w().ViewFrame(w().ViewForm(view))->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(w().IsViewShowing(w().ViewForm(view)));
+    EXPECT_FALSE(w().ViewButton(view)->isChecked()) << w().ViewForm(view)->objectName().toStdString();
+  }
 }
 
 TEST_F(MainCommands, BookmarkButtonsSetAndGoOnTheSourceView) {

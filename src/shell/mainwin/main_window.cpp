@@ -513,6 +513,7 @@ void TKYMAIN::ShowView(QWidget* form, int index, int show) {
     connect(form, &QObject::destroyed, this, [this, form] {
       frames_.erase(form);
       places_.erase(form);
+      tiling_.cells.erase(form);
     });
   } else {
     frame = it->second;
@@ -525,6 +526,9 @@ void TKYMAIN::ShowView(QWidget* form, int index, int show) {
   if (known && !wasShowing && !HoldsDefaultPlace(form) && viewBounds_[size_t(index)].isValid())
     frame->setGeometry(viewBounds_[size_t(index)]);
   ArrangeDefaultViews();
+  // A window without a place of its own shown while a tiling holds takes
+  // its cell in the tiling, not a default place over the tiled windows.
+  if (!wasShowing && HoldsDefaultPlace(form) && tilingHolds()) tile(tiling_.columns);
   if (known) viewBounds_[size_t(index)] = frame->geometry();
   mdi_->setActiveSubWindow(frame);
   // A view shown again while debugging catches up with the steps it missed.
@@ -704,8 +708,11 @@ bool TKYMAIN::eventFilter(QObject* watched, QEvent* ev) {
     if (ev->type() == QEvent::Resize) ArrangeDefaultViews();
   } else if (ev->type() == QEvent::Hide && !arranging_) {
     // A child window closed with its own close button: the others may
-    // take its room.
-    if (qobject_cast<QMdiSubWindow*>(watched)) scheduleArrange();
+    // take its room, and its view button comes up.
+    if (qobject_cast<QMdiSubWindow*>(watched)) {
+      scheduleArrange();
+      ActiveFormChange();
+    }
   } else if (ev->type() == QEvent::Resize && !arranging_) {
     // A window in its default place that grew to its own minimum: the others
     // make room for it.

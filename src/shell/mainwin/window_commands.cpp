@@ -58,8 +58,10 @@ void Paint(QToolButton* b, const QColor& c) {
 // ---------------------------------------------------------------------------
 
 void TKYMAIN::ActiveFormChange() {
+  // A window closed (hidden) is in use no longer, though it may stay the
+  // document area's active one until another is activated.
   QMdiSubWindow* active = mdi_->activeSubWindow();
-  QWidget* form = active ? active->widget() : nullptr;
+  QWidget* form = active && !active->isHidden() ? active->widget() : nullptr;
   if (form != currentChild_) {
     previousChild_ = currentChild_;
     currentChild_ = form;
@@ -236,35 +238,40 @@ std::vector<QWidget*> TKYMAIN::tiledWindows() const {
   return shown;
 }
 
-// Two columns, filled left then right, row by row from the top-left corner.
-void TKYMAIN::SMenu_NextClick() {
+// The showing windows in tile order, in `columns` columns filled left to
+// right, row by row from the top-left corner (nothing with fewer windows
+// than columns).
+void TKYMAIN::tile(int columns) {
   const std::vector<QWidget*> shown = tiledWindows();
   const int n = static_cast<int>(shown.size());
-  if (n < 2) return;
+  if (n < columns) return;
   const QSize area = mdi_->viewport()->size();
-  const int rows = (n + 1) / 2;
-  const int w = area.width() / 2;
+  const int rows = (n + columns - 1) / columns;
+  const int w = area.width() / columns;
   const int h = area.height() / rows;
+  tiling_ = TTiling{columns, {}};
   for (int i = 0; i < n; ++i) {
     QMdiSubWindow* f = ViewFrame(shown[size_t(i)]);
     if (f->isMaximized() || f->isMinimized()) f->showNormal();
-    f->setGeometry((i % 2) * w, (i / 2) * h, w, h);
+    const QRect cell((i % columns) * w, (i / columns) * h, w, h);
+    f->setGeometry(cell);
+    tiling_.cells[shown[size_t(i)]] = cell;
   }
 }
 
-// One column, stacked from the top.
-void TKYMAIN::SMenu_PrevClick() {
-  const std::vector<QWidget*> shown = tiledWindows();
-  const int n = static_cast<int>(shown.size());
-  if (n < 1) return;
-  const QSize area = mdi_->viewport()->size();
-  const int h = area.height() / n;
-  for (int i = 0; i < n; ++i) {
-    QMdiSubWindow* f = ViewFrame(shown[size_t(i)]);
-    if (f->isMaximized() || f->isMinimized()) f->showNormal();
-    f->setGeometry(0, i * h, area.width(), h);
-  }
+bool TKYMAIN::tilingHolds() const {
+  if (tiling_.columns == 0) return false;
+  return std::any_of(tiling_.cells.begin(), tiling_.cells.end(), [this](const auto& cell) {
+    const QMdiSubWindow* f = ViewFrame(cell.first);
+    return f && IsViewShowing(cell.first) && f->geometry() == cell.second;
+  });
 }
+
+// Two columns.
+void TKYMAIN::SMenu_NextClick() { tile(2); }
+
+// One column, stacked from the top.
+void TKYMAIN::SMenu_PrevClick() { tile(1); }
 
 // ---------------------------------------------------------------------------
 // Other commands
