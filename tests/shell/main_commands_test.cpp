@@ -97,6 +97,8 @@ TEST_F(MainCommands, TwoColumnsLeaveTheLastRightHalfEmptyAndOneColumnStacks) {
 
 // A window shown after Windows > Tile joins the tiling: the free place of
 // two columns, or a cell of the tiling done again; it covers no tiled window.
+// The windows put back in their cells at a later debug entry still count as
+// tiled.
 TEST_F(MainCommands, AWindowShownAfterTilingJoinsTheTiling) {
   debug();
   QWidget* src = w().Forms().source();
@@ -108,17 +110,26 @@ TEST_F(MainCommands, AWindowShownAfterTilingJoinsTheTiling) {
   w().SMenu_ViewClick(ViewBp);
   EXPECT_EQ(frame(w().ViewForm(ViewBp)), QRect(cw, rh, cw, rh)) << "the free place";
   EXPECT_EQ(frame(src), QRect(0, 0, cw, rh));
-  w().SMenu_PrevClick();
+  w().SMenu_EditModeClick();
+  w().SMenu_AssembleDebugClick();
+  ASSERT_EQ(Modes().DebugMode, 1);
+  ASSERT_EQ(frame(w().ViewForm(ViewBp)), QRect(cw, rh, cw, rh));
   w().SMenu_ViewClick(ViewWatch);
-  const int h = area.height() / 5;
-  EXPECT_EQ(frame(w().ViewForm(ViewWatch)), QRect(0, 3 * h, area.width(), h)) << "in tile order";
-  EXPECT_EQ(frame(w().ViewForm(ViewBp)), QRect(0, 4 * h, area.width(), h));
+  const int rh3 = area.height() / 3;
+  // Tile order: source, RAM, stack, watch, breakpoints.
+  EXPECT_EQ(frame(w().ViewForm(ViewWatch)), QRect(cw, rh3, cw, rh3)) << "in tile order";
+  EXPECT_EQ(frame(w().ViewForm(ViewBp)), QRect(0, 2 * rh3, cw, rh3));
+  w().SMenu_PrevClick();
+  w().SMenu_ViewClick(ViewReg2);
+  const int h = area.height() / 6;
+  EXPECT_EQ(frame(w().ViewForm(ViewReg2)), QRect(0, 3 * h, area.width(), h));
   // The tiled windows moved away by the user: a window shown then takes its
   // default place.
+  w().ShowView(ViewReg2, 0);
   for (TViewIndex v : {ViewSource, ViewRam, ViewStk, ViewWatch, ViewBp})
     w().ViewFrame(w().ViewForm(v))->move(10 + v, 10 + v);
-  w().SMenu_ViewClick(ViewReg2);
-  EXPECT_TRUE(w().HoldsDefaultPlace(w().ViewForm(ViewReg2)));
+  w().SMenu_ViewClick(ViewHex);
+  EXPECT_TRUE(w().HoldsDefaultPlace(w().ViewForm(ViewHex)));
 }
 
 TEST_F(MainCommands, ViewButtonsAndTheEditorToolBarFollowTheActiveWindow) {

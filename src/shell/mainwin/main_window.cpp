@@ -513,7 +513,6 @@ void TKYMAIN::ShowView(QWidget* form, int index, int show) {
     connect(form, &QObject::destroyed, this, [this, form] {
       frames_.erase(form);
       places_.erase(form);
-      tiling_.cells.erase(form);
     });
   } else {
     frame = it->second;
@@ -526,9 +525,10 @@ void TKYMAIN::ShowView(QWidget* form, int index, int show) {
   if (known && !wasShowing && !HoldsDefaultPlace(form) && viewBounds_[size_t(index)].isValid())
     frame->setGeometry(viewBounds_[size_t(index)]);
   ArrangeDefaultViews();
-  // A window without a place of its own shown while a tiling holds takes
-  // its cell in the tiling, not a default place over the tiled windows.
-  if (!wasShowing && HoldsDefaultPlace(form) && tilingHolds()) tile(tiling_.columns);
+  // A window without a place of its own shown while the others lie tiled
+  // takes its cell in the tiling, not a default place over them.
+  if (!wasShowing && HoldsDefaultPlace(form))
+    if (const int columns = tilingColumns(form)) tile(columns);
   if (known) viewBounds_[size_t(index)] = frame->geometry();
   mdi_->setActiveSubWindow(frame);
   // A view shown again while debugging catches up with the steps it missed.

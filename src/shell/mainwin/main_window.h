@@ -497,8 +497,10 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   std::vector<QWidget*> tiledWindows() const;
   // Tiles the showing windows in one or two columns (Windows > Tile).
   void tile(int columns);
-  // True while a window stays in the cell the last tiling gave it.
-  bool tilingHolds() const;
+  // The columns of the tiling that the showing windows other than `except`
+  // lie in, each in the cell Windows > Tile gives it (so also after a debug
+  // entry or a start that put them back there); 0 when they lie otherwise.
+  int tilingColumns(QWidget* except) const;
   void applyChipMenus();
   void showPCAfterRefresh();
   void startRunLoop();
@@ -558,13 +560,6 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
     int restoredStack = 0;
   };
   std::map<QWidget*, TPlace> places_;
-  // The last tiling: its columns (0: none) and the cell it gave each window.
-  // A window shown later while it holds joins it.
-  struct TTiling {
-    int columns = 0;
-    std::map<QWidget*, QRect> cells;
-  };
-  TTiling tiling_;
   bool arranging_ = false;
   bool arrangePending_ = false;
   bool shownOnce_ = false;

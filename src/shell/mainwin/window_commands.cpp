@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 
 #include "base/dialogs.h"
@@ -238,33 +239,53 @@ std::vector<QWidget*> TKYMAIN::tiledWindows() const {
   return shown;
 }
 
-// The showing windows in tile order, in `columns` columns filled left to
-// right, row by row from the top-left corner (nothing with fewer windows
-// than columns).
+namespace {
+
+// The cells of `n` windows tiled in `columns` columns over `area`, filled
+// left to right, row by row from the top-left corner.
+std::vector<QRect> TileCells(const QSize& area, int n, int columns) {
+  const int rows = (n + columns - 1) / columns;
+  const int w = area.width() / columns;
+  const int h = area.height() / rows;
+  std::vector<QRect> cells;
+  for (int i = 0; i < n; ++i) cells.emplace_back((i % columns) * w, (i / columns) * h, w, h);
+  return cells;
+}
+
+}  // namespace
+
+// The showing windows in tile order, in `columns` columns (nothing with
+// fewer windows than columns).
 void TKYMAIN::tile(int columns) {
   const std::vector<QWidget*> shown = tiledWindows();
   const int n = static_cast<int>(shown.size());
   if (n < columns) return;
-  const QSize area = mdi_->viewport()->size();
-  const int rows = (n + columns - 1) / columns;
-  const int w = area.width() / columns;
-  const int h = area.height() / rows;
-  tiling_ = TTiling{columns, {}};
+  const std::vector<QRect> cells = TileCells(mdi_->viewport()->size(), n, columns);
   for (int i = 0; i < n; ++i) {
     QMdiSubWindow* f = ViewFrame(shown[size_t(i)]);
     if (f->isMaximized() || f->isMinimized()) f->showNormal();
-    const QRect cell((i % columns) * w, (i / columns) * h, w, h);
-    f->setGeometry(cell);
-    tiling_.cells[shown[size_t(i)]] = cell;
+    f->setGeometry(cells[size_t(i)]);
   }
 }
 
-bool TKYMAIN::tilingHolds() const {
-  if (tiling_.columns == 0) return false;
-  return std::any_of(tiling_.cells.begin(), tiling_.cells.end(), [this](const auto& cell) {
-    const QMdiSubWindow* f = ViewFrame(cell.first);
-    return f && IsViewShowing(cell.first) && f->geometry() == cell.second;
-  });
+int TKYMAIN::tilingColumns(QWidget* except) const {
+  std::vector<QWidget*> shown = tiledWindows();
+  std::erase(shown, except);
+  const int n = static_cast<int>(shown.size());
+  if (n == 0) return 0;
+  // Windows in their default places lie as the arrangement put them, not as
+  // a tiling did (the source view alone takes the whole area so).
+  for (QWidget* w : shown)
+    if (HoldsDefaultPlace(w)) return 0;
+  for (int columns : {2, 1}) {
+    if (n < columns) continue;
+    const std::vector<QRect> cells = TileCells(mdi_->viewport()->size(), n, columns);
+    bool inCells = true;
+    for (int i = 0; i < n && inCells; ++i)
+      inCells = ViewFrame(shown[size_t(i)])->geometry() == cells[size_t(i)];
+    if (inCells) return columns;
+  }
+  return 0;
 }
 
 // Two columns.
