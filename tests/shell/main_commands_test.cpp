@@ -114,15 +114,20 @@ TEST_F(MainCommands, AWindowShownAfterTilingJoinsTheTiling) {
   w().SMenu_AssembleDebugClick();
   ASSERT_EQ(Modes().DebugMode, 1);
   ASSERT_EQ(frame(w().ViewForm(ViewBp)), QRect(cw, rh, cw, rh));
+  // The area a few pixels lower since (the tool bars of another language).
+  w().resize(w().width(), w().height() - 3);
+  QApplication::processEvents();
+  const QSize now = w().mdiArea()->viewport()->size();
+  ASSERT_NE(now, area);
   w().SMenu_ViewClick(ViewWatch);
-  const int rh3 = area.height() / 3;
+  const int rh3 = now.height() / 3;
   // Tile order: source, RAM, stack, watch, breakpoints.
   EXPECT_EQ(frame(w().ViewForm(ViewWatch)), QRect(cw, rh3, cw, rh3)) << "in tile order";
   EXPECT_EQ(frame(w().ViewForm(ViewBp)), QRect(0, 2 * rh3, cw, rh3));
   w().SMenu_PrevClick();
   w().SMenu_ViewClick(ViewReg2);
-  const int h = area.height() / 6;
-  EXPECT_EQ(frame(w().ViewForm(ViewReg2)), QRect(0, 3 * h, area.width(), h));
+  const int h = now.height() / 6;
+  EXPECT_EQ(frame(w().ViewForm(ViewReg2)), QRect(0, 3 * h, now.width(), h));
   // The tiled windows moved away by the user: a window shown then takes its
   // default place.
   w().ShowView(ViewReg2, 0);

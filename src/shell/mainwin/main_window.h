@@ -498,8 +498,9 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   // Tiles the showing windows in one or two columns (Windows > Tile).
   void tile(int columns);
   // The columns of the tiling that the showing windows other than `except`
-  // lie in, each in the cell Windows > Tile gives it (so also after a debug
-  // entry or a start that put them back there); 0 when they lie otherwise.
+  // lie in, each in the cell Windows > Tile gives it, within a few pixels
+  // (so also after a debug entry or a start that put them back there); 0
+  // when they lie otherwise.
   int tilingColumns(QWidget* except) const;
   void applyChipMenus();
   void showPCAfterRefresh();

@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 #include <cstdio>
 
@@ -252,6 +253,17 @@ std::vector<QRect> TileCells(const QSize& area, int n, int columns) {
   return cells;
 }
 
+// A window lies in its cell when each edge is within a few pixels of it: the
+// area may have changed a little since the tiling (another language's tool
+// bars, the debug mode's).
+bool InCell(const QRect& window, const QRect& cell) {
+  constexpr int kSlack = 8;
+  return std::abs(window.left() - cell.left()) <= kSlack &&
+         std::abs(window.top() - cell.top()) <= kSlack &&
+         std::abs(window.right() - cell.right()) <= kSlack &&
+         std::abs(window.bottom() - cell.bottom()) <= kSlack;
+}
+
 }  // namespace
 
 // The showing windows in tile order, in `columns` columns (nothing with
@@ -282,7 +294,7 @@ int TKYMAIN::tilingColumns(QWidget* except) const {
     const std::vector<QRect> cells = TileCells(mdi_->viewport()->size(), n, columns);
     bool inCells = true;
     for (int i = 0; i < n && inCells; ++i)
-      inCells = ViewFrame(shown[size_t(i)])->geometry() == cells[size_t(i)];
+      inCells = InCell(ViewFrame(shown[size_t(i)])->geometry(), cells[size_t(i)]);
     if (inCells) return columns;
   }
   return 0;
