@@ -44,7 +44,8 @@ TLangState& LangState() { return LangStateStorage(); }
 
 void ResetLangState() {
   LangStateStorage() = TLangState{};
-  KyLangStorage() = TKy_Lang{};
+  // The windows registered are alive (each leaves when it dies): they stay.
+  KyLangStorage().Language = LangEnglish;
 }
 
 uint16_t LangIdFromLocale(std::string_view locale) {

@@ -64,7 +64,8 @@ struct TLangState {
 
 TLangState& LangState();
 // Restores LangState() and Ky_Lang() to their start-up values (language 0,
-// process environment, no caption targets).
+// process environment). The caption targets registered stay: they are live
+// windows, each of which removes itself when it dies.
 void ResetLangState();
 
 // Language identifier of a POSIX locale name such as "zh_CN.UTF-8",

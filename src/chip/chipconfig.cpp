@@ -1,6 +1,8 @@
 #include "chip/chipconfig.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "base/containers.h"
 #include "base/lang.h"
@@ -15,6 +17,7 @@ std::unique_ptr<TChipConfig>& ConfigSlot() {
 }
 TChipLoadListener g_silentListener;
 TChipLoadListener* g_listener = nullptr;
+std::vector<IProductWatcher*> g_productWatchers;
 }  // namespace
 
 TChipConfig& Chip() { return *ConfigSlot(); }
@@ -68,5 +71,23 @@ int TChipLoadListener::languageIndex() const { return LangState().LanguageIndex;
 void SetChipLoadListener(TChipLoadListener* listener) { g_listener = listener; }
 
 TChipLoadListener& ChipLoadListener() { return g_listener ? *g_listener : g_silentListener; }
+
+void AddProductWatcher(IProductWatcher* watcher) {
+  if (watcher && std::find(g_productWatchers.begin(), g_productWatchers.end(), watcher) ==
+                     g_productWatchers.end())
+    g_productWatchers.push_back(watcher);
+}
+
+void RemoveProductWatcher(IProductWatcher* watcher) {
+  std::erase(g_productWatchers, watcher);
+}
+
+void TellProductWatchers() {
+  // A watcher may leave while being told; work on a copy.
+  const std::vector<IProductWatcher*> watchers = g_productWatchers;
+  for (IProductWatcher* w : watchers)
+    if (std::find(g_productWatchers.begin(), g_productWatchers.end(), w) != g_productWatchers.end())
+      w->ProductChanged();
+}
 
 }  // namespace kyvor

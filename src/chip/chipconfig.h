@@ -300,4 +300,19 @@ class TChipLoadListener {
 void SetChipLoadListener(TChipLoadListener* listener);
 TChipLoadListener& ChipLoadListener();
 
+// A window whose captions name the chip's product follows each new product
+// itself, as the caption targets follow the language: it registers here and
+// is told after each "#PRODUCT" line the loader reads (after the listener's
+// productChanged). Watchers are not owned: each leaves before it dies, and
+// they stay through ResetChipConfig.
+class IProductWatcher {
+ public:
+  virtual ~IProductWatcher() = default;
+  virtual void ProductChanged() = 0;
+};
+void AddProductWatcher(IProductWatcher* watcher);
+void RemoveProductWatcher(IProductWatcher* watcher);
+// Tells every watcher registered (the loader calls it).
+void TellProductWatchers();
+
 }  // namespace kyvor

@@ -570,6 +570,7 @@ class Loader {
     }
     m.MpVisible = false;
     l_.productChanged();
+    TellProductWatchers();
   }
 
   void AdcNum(const TLineRecord& r) {
@@ -1106,10 +1107,12 @@ TChipListFile ReadChipListFile() {
   std::vector<std::string> lines;
   list.State = ReadIncludeLines(kChipListFileName, list.Path, lines);
   if (list.State != TFileRead::Done) return list;
-  if (!lines.empty()) list.Header = lines[0];
   TChipListEntry entry;
   for (std::size_t i = 1; i < lines.size() && ChipEntryOf(lines[i], entry); ++i)
     list.Entries.push_back(entry);
+  // The version text heads a chip list: a file that names no chip (random
+  // bytes, say) has none, nor has a first line that is no text.
+  if (!list.Entries.empty() && IsBig5Text(lines[0])) list.Header = lines[0];
   return list;
 }
 

@@ -208,6 +208,7 @@ TKy_Reg2::TKy_Reg2(QWidget* parent)
   SWSREG();
   Ky_Lang().AddCaptionTarget(this);
   Ky_Lang().ApplyCaptionsTo(*this);
+  AddProductWatcher(this);
 }
 
 // The header, the grids and the menus; the header shows the last refresh.
@@ -232,7 +233,10 @@ void TKy_Reg2::buildWindow() {
   ApplyRegisterWindowCaptions();
 }
 
-TKy_Reg2::~TKy_Reg2() { Ky_Lang().RemoveCaptionTarget(this); }
+TKy_Reg2::~TKy_Reg2() {
+  RemoveProductWatcher(this);
+  Ky_Lang().RemoveCaptionTarget(this);
+}
 
 // A window is framed and shown with its contents made.
 int TKy_Reg2::ContentHeight() const {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "base/lang.h"
+#include "chip/chipconfig.h"
 #include "debugwin/dbggrid.h"
 #include "debugwin/debugform.h"
 
@@ -57,7 +58,7 @@ class TReg2Model : public QObject {
   int first_ = 0, end_ = 0;
 };
 
-class TKy_Reg2 : public TKyDebugForm, public ILangCaptionTarget {
+class TKy_Reg2 : public TKyDebugForm, public ILangCaptionTarget, public IProductWatcher {
   Q_OBJECT
  public:
   enum { EditNone = 0, EditBytes = 1, EditWords = 2 };
@@ -65,9 +66,10 @@ class TKy_Reg2 : public TKyDebugForm, public ILangCaptionTarget {
   explicit TKy_Reg2(QWidget* parent = nullptr);
   ~TKy_Reg2() override;
   // The title (the chip's product name followed by "Special Register") and
-  // the modify items of the pop-up menus in the current language; also run
-  // for each new product name of a chip file.
+  // the modify items of the pop-up menus in the current language.
   void ApplyRegisterWindowCaptions() override;
+  // A chip file named a new product: the title names it.
+  void ProductChanged() override { ApplyRegisterWindowCaptions(); }
 
   void RefreshRegisters(bool force);
   void ForceRefresh() { RefreshRegisters(true); }

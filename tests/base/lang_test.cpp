@@ -267,21 +267,15 @@ TEST_F(LangTest, GetRomWriterFollowsTheLanguage) {
   EXPECT_EQ(Ky_Lang().GetRomWriter(), std::string(LanguageTextTable[lt::RomWriter][1]));
 }
 
-TEST_F(LangTest, ResetRestoresEnglishAndTheProcessEnvironment) {
-  LangState().LanguageIndex = 1;
-  Ky_Lang().SetLanguage(1);
-  ResetLangState();
-  EXPECT_EQ(LangState().LanguageIndex, 0);
-  EXPECT_EQ(Ky_Lang().Language, 0);
-  EXPECT_FALSE(static_cast<bool>(LangState().Env));
-}
-
 // ---- caption targets ----
 
+// A caption target that logs each operation applied to it; it leaves the
+// targets when it dies, as the windows do.
 class RecordingTarget : public ILangCaptionTarget {
  public:
   explicit RecordingTarget(std::vector<std::string>* log, std::string tag)
       : log_(log), tag_(std::move(tag)) {}
+  ~RecordingTarget() override { Ky_Lang().RemoveCaptionTarget(this); }
   void RebuildMainTitle() override { Log("title"); }
   void ApplyMenuCaptions() override { Log("menu"); }
   void ApplyEditorPopupCaptions() override { Log("editor"); }
@@ -303,6 +297,23 @@ class RecordingTarget : public ILangCaptionTarget {
   std::vector<std::string>* log_;
   std::string tag_;
 };
+
+// A window that lives on through the reset (one shared by every test, say)
+// still follows the language afterwards.
+TEST_F(LangTest, ResetRestoresEnglishAndTheProcessEnvironmentAndKeepsLiveTargets) {
+  std::vector<std::string> log;
+  RecordingTarget t(&log, "");
+  Ky_Lang().AddCaptionTarget(&t);
+  LangState().LanguageIndex = 1;
+  Ky_Lang().SetLanguage(1);
+  ResetLangState();
+  EXPECT_EQ(LangState().LanguageIndex, 0);
+  EXPECT_EQ(Ky_Lang().Language, 0);
+  EXPECT_FALSE(static_cast<bool>(LangState().Env));
+  log.clear();
+  Ky_Lang().SetLanguage(1);
+  EXPECT_EQ(log.size(), 12u);
+}
 
 TEST_F(LangTest, SetLanguageAppliesEveryGroupInOrder) {
   std::vector<std::string> log;

@@ -146,8 +146,10 @@ TEST_F(ChipListTest, GarbageChipListOffersNoChipAndIsNamed) {
   EXPECT_EQ(ReadChipList(folder.program()), 0);
   EXPECT_TRUE(Chip().ChipListItems.empty());
   EXPECT_TRUE(ReadChipListEntries().empty());
+  EXPECT_EQ(Chip().ChipListHeader, "") << "no version text of a file that names no chip";
   Chip().ChipIndex = 0;
   EXPECT_EQ(GetSELUP(), 0);
+  EXPECT_EQ(Chip().ChipListHeader, "");
   EXPECT_EQ(Chip().LastLoadError,
             "The chip list " + folder.include() + "KySel.INC is not a chip list file: it names no chip");
 }

@@ -111,6 +111,25 @@ TEST_F(LoaderTest, ListenerSeesTheLoad) {
   EXPECT_EQ(listener.stackDepths, std::vector<int>{9});
 }
 
+// A window that names the product registers itself and hears each new one,
+// through a reset of the chip state too, until it leaves.
+TEST_F(LoaderTest, ProductWatchersHearEachProductUntilTheyLeave) {
+  struct Watcher : IProductWatcher {
+    std::vector<std::string> heard;
+    ~Watcher() override { RemoveProductWatcher(this); }
+    void ProductChanged() override { heard.push_back(Chip().ChipProductName); }
+  } watcher;
+  AddProductWatcher(&watcher);
+  AddProductWatcher(&watcher);  // registered once only
+  ResetChipConfig();
+  ASSERT_EQ(Load({"#PRODUCT", "KX1"}), 1);
+  ASSERT_EQ(Load({"#STACK", "4"}), 1);
+  EXPECT_EQ(watcher.heard, std::vector<std::string>{"KX1"});
+  RemoveProductWatcher(&watcher);
+  ASSERT_EQ(Load({"#PRODUCT", "KX2"}), 1);
+  EXPECT_EQ(watcher.heard, std::vector<std::string>{"KX1"});
+}
+
 TEST_F(LoaderTest, LowerCaseDirectiveIsRecognisedButNotLongerWords) {
   ASSERT_EQ(Load({"#regbyte", "30h porta 0ffh", "#REGBYTE2", "31H PORTB 0FFH"}), 1);
   // #REGBYTE2 is a data line of #REGBYTE: its address is no number, so the

@@ -4,6 +4,8 @@
 // a configuration, and Save and Load Configuration.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +26,7 @@
 #include "shell/editor/editor.h"
 #include "shell/editor/richedit.h"
 #include "shell/mainwin/main_window.h"
+#include "shell/options/options_dialog.h"
 #include "shell/options/user_files.h"
 #include "support/fake_clock.h"
 #include "support/golden_files.h"
@@ -384,6 +387,58 @@ TEST_F(ConfigFiles, LoadConfigurationReplacesThePagesAndStopsOnCancel) {
   EXPECT_EQ(prog.EditorPages()->PagePath(1), source);
   EXPECT_EQ(Shell().MainFileName, source);
   EXPECT_EQ(w.StatusText(), " main: " + source);
+}
+
+// Load Configuration in debug mode, of a file saved in English with another
+// chip, while Chinese is chosen: the chip and the language change at once,
+// the window title names the loaded chip, and Qt's own texts follow.
+TEST_F(ConfigFiles, LoadConfigurationTakesItsChipAndLanguageAtOnce) {
+  TKyProgram prog(KYVOR_DATA_DIR);
+  ASSERT_TRUE(prog.Start({}));
+  TKYMAIN& w = prog.Main();
+  const std::string saved = dir.filePath("qr08b2.cfg").toStdString();
+  w.Forms().option->CbSeluPChange(3);
+  ASSERT_EQ(Chip().ChipProductName, "QR08B2");
+  dialogs.answerFile(saved);
+  w.SMenu_SaveConfigClick();
+  w.Forms().option->CbSeluPChange(0);
+  LangState().LanguageIndex = LangChinese;
+  Ky_Lang().SetLanguage(LangChinese);
+  ASSERT_NO_FATAL_FAILURE(test::StartDebugging(prog, source));
+  ASSERT_TRUE(w.windowTitle().contains("KY08A16")) << w.windowTitle().toStdString();
+
+  dialogs.answerFile(saved);
+  w.SMenu_LoadConfigClick();
+  EXPECT_EQ(Modes().DebugMode, 0);
+  EXPECT_EQ(Chip().ChipProductName, "QR08B2");
+  EXPECT_TRUE(w.windowTitle().contains("Chip = KY - QR08B2")) << w.windowTitle().toStdString();
+  EXPECT_FALSE(w.windowTitle().contains("KY08A16"));
+  EXPECT_EQ(Ky_Lang().Language, LangEnglish);
+  EXPECT_TRUE(w.windowTitle().startsWith("KYIDE HID - Mode:[Edit] "));
+  EXPECT_EQ(w.Action(TMenuItem::Menu_File)->text(), "File");
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+}
+
+// A start with Emulation over USB and Chinese kept and no pod: the first
+// connect error already has Qt's own Cancel in Chinese.
+TEST_F(ConfigFiles, TheFirstBoxOfAStartSpeaksTheLanguageKept) {
+  startAndClose([&](TKyProgram& prog) {
+    LangState().LanguageIndex = LangChinese;
+    Modes().IceInterfaceIndex = 4;
+    Modes().SimulatorMode = 0;
+    (void)prog;
+  });
+  std::vector<QString> cancels;
+  dialogs.onMessage([&](const test::AskedMessage&) {
+    cancels.push_back(QCoreApplication::translate("QPlatformTheme", "Cancel"));
+    return MsgResult::Cancel;
+  });
+  TKyProgram prog(KYVOR_DATA_DIR);
+  ASSERT_TRUE(prog.Start({}));
+  if (Modes().PodState == 0) GTEST_SKIP() << "a pod is attached to this machine";
+  ASSERT_FALSE(cancels.empty());
+  EXPECT_EQ(cancels.front(), QString::fromUtf8("取消"));
+  dialogs.onMessage(nullptr);
 }
 
 }  // namespace

@@ -143,6 +143,20 @@ TEST(FindDialog, ADialogMadeAfterTheLanguageSwitchShowsThatLanguage) {
   ResetLangState();
 }
 
+// The replace dialog's title and Replace button are the table's Replace.
+TEST(FindDialog, TheReplaceDialogTakesTheTablesReplaceInBothLanguages) {
+  TEdReplaceDialog dlg;
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Replace"));
+  EXPECT_EQ(dlg.BtReplace->text(), QStringLiteral("&Replace"));
+  EXPECT_EQ(dlg.BtFind->text(), QStringLiteral("&Find Next"));
+  LangState().LanguageIndex = 1;
+  Ky_Lang().SetLanguage(1);
+  EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8("取代"));
+  EXPECT_EQ(dlg.BtReplace->text(), QString::fromUtf8("取代(&R)"));
+  ResetLangState();
+  Ky_Lang().SetLanguage(0);
+}
+
 TEST(FindDialog, EditorRunsTheDialogAndSearches) {
   QTemporaryDir dir;
   const QString path = dir.filePath("a.asm");

@@ -95,6 +95,48 @@ TEST_F(MainCommands, TwoColumnsLeaveTheLastRightHalfEmptyAndOneColumnStacks) {
   EXPECT_EQ(w().ViewBounds(ViewRam), QRect(0, h, area.width(), h)) << "bounds of a hidden view";
 }
 
+// A window shown after Windows > Tile joins the tiling: the free place of
+// two columns, or a cell of the tiling done again; it covers no tiled window.
+// The windows put back in their cells at a later debug entry still count as
+// tiled.
+TEST_F(MainCommands, AWindowShownAfterTilingJoinsTheTiling) {
+  debug();
+  QWidget* src = w().Forms().source();
+  w().ShowView(ViewRam, 1);
+  w().ShowView(ViewStk, 1);
+  const QSize area = w().mdiArea()->viewport()->size();
+  w().SMenu_NextClick();
+  const int cw = area.width() / 2, rh = area.height() / 2;
+  w().SMenu_ViewClick(ViewBp);
+  EXPECT_EQ(frame(w().ViewForm(ViewBp)), QRect(cw, rh, cw, rh)) << "the free place";
+  EXPECT_EQ(frame(src), QRect(0, 0, cw, rh));
+  w().SMenu_EditModeClick();
+  w().SMenu_AssembleDebugClick();
+  ASSERT_EQ(Modes().DebugMode, 1);
+  ASSERT_EQ(frame(w().ViewForm(ViewBp)), QRect(cw, rh, cw, rh));
+  // The area a few pixels lower since (the tool bars of another language).
+  w().resize(w().width(), w().height() - 3);
+  QApplication::processEvents();
+  const QSize now = w().mdiArea()->viewport()->size();
+  ASSERT_NE(now, area);
+  w().SMenu_ViewClick(ViewWatch);
+  const int rh3 = now.height() / 3;
+  // Tile order: source, RAM, stack, watch, breakpoints.
+  EXPECT_EQ(frame(w().ViewForm(ViewWatch)), QRect(cw, rh3, cw, rh3)) << "in tile order";
+  EXPECT_EQ(frame(w().ViewForm(ViewBp)), QRect(0, 2 * rh3, cw, rh3));
+  w().SMenu_PrevClick();
+  w().SMenu_ViewClick(ViewReg2);
+  const int h = now.height() / 6;
+  EXPECT_EQ(frame(w().ViewForm(ViewReg2)), QRect(0, 3 * h, now.width(), h));
+  // The tiled windows moved away by the user: a window shown then takes its
+  // default place.
+  w().ShowView(ViewReg2, 0);
+  for (TViewIndex v : {ViewSource, ViewRam, ViewStk, ViewWatch, ViewBp})
+    w().ViewFrame(w().ViewForm(v))->move(10 + v, 10 + v);
+  w().SMenu_ViewClick(ViewHex);
+  EXPECT_TRUE(w().HoldsDefaultPlace(w().ViewForm(ViewHex)));
+}
+
 TEST_F(MainCommands, ViewButtonsAndTheEditorToolBarFollowTheActiveWindow) {
   debug();
   w().ShowView(ViewRam, 1);
@@ -150,6 +192,21 @@ TEST_F(MainCommands, TheEditorKeepsItsToolBarWhileTheMessagesShow) {
   Options().PProg = 0;
   w().FormActivate();
   EXPECT_TRUE(w().Button(TToolButton::TBtK_Find)->isVisibleTo(&w())) << "back in the IDE layout";
+}
+
+// A view's button shows as pressed while its window is in use; its window
+// closed with the frame's own close button, the button comes up again.
+TEST_F(MainCommands, AViewButtonComesUpWhenItsWindowIsClosed) {
+  debug();
+  for (TViewIndex view : {ViewHex, ViewRam, ViewSource}) {
+    w().ViewButton(view)->click();
+    ASSERT_TRUE(w().IsViewShowing(w().ViewForm(view)));
+    EXPECT_TRUE(w().ViewButton(view)->isChecked());
+    w().ViewFrame(w().ViewForm(view))->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(w().IsViewShowing(w().ViewForm(view)));
+    EXPECT_FALSE(w().ViewButton(view)->isChecked()) << w().ViewForm(view)->objectName().toStdString();
+  }
 }
 
 TEST_F(MainCommands, BookmarkButtonsSetAndGoOnTheSourceView) {
@@ -553,6 +610,13 @@ TEST_F(MainCommands, ClosingAsksToSaveAnOpenProject) {
   EXPECT_EQ(dialogs.messages()[0].text, "Save Project : " + project + " ?");
   EXPECT_EQ(dialogs.messages()[0].buttons, unsigned(MbYes | MbNo | MbCancel));
   EXPECT_FALSE(QFile::exists(QString::fromStdString(project)));
+  // In Chinese, the question's words are the table's.
+  LangState().LanguageIndex = LangChinese;
+  dialogs.clear();
+  dialogs.answer(MsgResult::Cancel);
+  EXPECT_FALSE(w().close());
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_EQ(dialogs.messages()[0].text, "儲存專案 : " + project + " ?");
   dialogs.answer(MsgResult::Yes);
   w().close();
   EXPECT_TRUE(w().IsClosed());

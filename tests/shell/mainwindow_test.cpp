@@ -176,7 +176,6 @@ TEST_F(MainWindow, MenusAndToolButtonsFollowTheLanguage) {
   EXPECT_EQ(main->Action(TMenuItem::SMenu_TraceContinue)->text(), "Continue");
   EXPECT_EQ(main->Action(TMenuItem::StepBack1)->text(), "Step Back") << "a caption without a row";
   ResetLangState();
-  Ky_Lang().AddCaptionTarget(main.get());
 }
 
 }  // namespace

@@ -912,7 +912,8 @@ TEST_F(OptionsDialog, EveryPageShowsItsTextsWholeInBothLanguages) {
 
 // The register window is titled by the chip's product name followed directly
 // by "Special Register" in the language chosen, for every chip of the list,
-// and again after each switch of the language.
+// and again after each switch of the language; the main window's title names
+// the chip chosen at once.
 TEST_F(OptionsDialog, TheRegisterWindowIsTitledByTheProductOfEveryChip) {
   auto* reg = prog->Main().Forms().view<TKy_Reg2>(ViewReg2);
   ASSERT_NE(reg, nullptr);
@@ -927,6 +928,8 @@ TEST_F(OptionsDialog, TheRegisterWindowIsTitledByTheProductOfEveryChip) {
       // The product as the chip list names it: the second word of its entry.
       const QString product = ctl<QComboBox>("CbSeluP")->itemText(i).section(' ', 0, 0);
       EXPECT_EQ(reg->windowTitle(), product + specialRegister) << "language " << language;
+      EXPECT_TRUE(prog->Main().windowTitle().contains(" - " + product + " "))
+          << prog->Main().windowTitle().toStdString();
     }
   }
   choose("CbSeluP", 3);

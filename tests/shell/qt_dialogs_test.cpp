@@ -10,8 +10,6 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListView>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -208,39 +206,6 @@ TEST(QtDialogs, FileDialogShowsItsColumnsWhole) {
   EXPECT_EQ(dialogs.cut, std::vector<std::string>{});
   dialogs.saveFileName("Save As", dir.path().toStdString(), "*.asm|*.asm|*.*|*.*");
   EXPECT_EQ(dialogs.cut, std::vector<std::string>{});
-}
-
-// Qt's own texts follow the language: Chinese installs Qt's traditional
-// Chinese catalogue (simplified on a simplified-Chinese system), English
-// removes it again.
-TEST(QtDialogs, QtsOwnTextsFollowTheLanguage) {
-  ResetLangState();
-  auto cancelText = [] {
-    QMessageBox box;
-    box.setStandardButtons(QMessageBox::Cancel);
-    return box.button(QMessageBox::Cancel)->text();
-  };
-  const QString english = cancelText();
-  {
-    TQtTranslation qt;
-    EXPECT_TRUE(qt.Installed().isEmpty());
-    Ky_Lang().SetLanguage(LangChinese);
-    EXPECT_EQ(qt.Installed(), "qtbase_zh_TW");
-    EXPECT_EQ(cancelText(), QString::fromUtf8("取消"));
-    LangState().Env = [](const std::string& name) -> std::optional<std::string> {
-      if (name == "LANG") return std::string("zh_CN.UTF-8");
-      return std::nullopt;
-    };
-    Ky_Lang().SetLanguage(LangChinese);
-    EXPECT_EQ(qt.Installed(), "qtbase_zh_CN");
-    EXPECT_EQ(cancelText(), QString::fromUtf8("取消"));
-    Ky_Lang().SetLanguage(LangEnglish);
-    EXPECT_TRUE(qt.Installed().isEmpty());
-    EXPECT_EQ(cancelText(), english);
-    Ky_Lang().SetLanguage(LangChinese);
-  }
-  EXPECT_EQ(cancelText(), english) << "gone with its owner";
-  ResetLangState();
 }
 
 }  // namespace

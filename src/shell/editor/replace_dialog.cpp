@@ -12,14 +12,13 @@
 namespace kyvor {
 
 TEdReplaceDialog::TEdReplaceDialog(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QStringLiteral("Replace"));
   setModal(false);
   EdFind = new QLineEdit(this);
   EdReplace = new QLineEdit(this);
   CkMatchCase = new QCheckBox(QStringLiteral("Match &case"), this);
   CkWholeWord = new QCheckBox(QStringLiteral("Match &whole word only"), this);
   BtFind = new QPushButton(this);
-  BtReplace = new QPushButton(QStringLiteral("&Replace"), this);
+  BtReplace = new QPushButton(this);
   BtReplaceAll = new QPushButton(QStringLiteral("Replace &All"), this);
   BtClose = new QPushButton(this);
   BtFind->setDefault(true);
@@ -57,7 +56,9 @@ TEdReplaceDialog::TEdReplaceDialog(QWidget* parent) : QDialog(parent) {
 TEdReplaceDialog::~TEdReplaceDialog() { Ky_Lang().RemoveCaptionTarget(this); }
 
 void TEdReplaceDialog::ApplyFindDialogCaptions() {
+  setWindowTitle(EdTextWithoutKey(lt::MenuReplace));
   BtFind->setText(EdTextWithKey(lt::MenuFindNext, QLatin1Char('F')));
+  BtReplace->setText(EdTextWithKey(lt::MenuReplace, QLatin1Char('R')));
   BtClose->setText(EdText(lt::FindButtonCancel));
 }
 

@@ -28,7 +28,6 @@
 #include "base/outputfile.h"
 #include "chip/chipconfig.h"
 #include "chip/chiploader.h"
-#include "debugwin/kyreg2.h"
 #include "link/pod_protocol.h"
 #include "shell/editor/editorlink.h"
 #include "shell/mainwin/base_form.h"
@@ -164,13 +163,12 @@ uint16_t TKYMAIN::TChipListener::podChipId() const {
 }
 
 void TKYMAIN::TChipListener::chipVariantCommand(bool) { main_.KYQRPCHIP(); }
-void TKYMAIN::TChipListener::productChanged() {
-  main_.applyChipMenus();
-  if (auto* reg = main_.forms_.view<TKy_Reg2>(ViewReg2)) reg->ApplyRegisterWindowCaptions();
-}
+void TKYMAIN::TChipListener::productChanged() { main_.applyChipMenus(); }
 void TKYMAIN::TChipListener::chipLoaded(uint8_t result) {
   main_.applyChipMenus();
   main_.ShowChecksum();
+  // The title names the chip in use.
+  main_.showModeTitle();
   if (result != 1) return;
   if (TOption* opt = main_.forms_.option.IfMade())
     opt->ChipLoaded();
@@ -384,6 +382,13 @@ void TKYMAIN::RebuildMainTitle() {
   if (Modes().DebugMode == 0) setWindowTitle(Q(editModeTitle()));
 }
 
+void TKYMAIN::showModeTitle() {
+  if (Modes().DebugMode == 1)
+    setWindowTitle(Q(debugModeTitle()));
+  else if (firstActivation_ == 0)
+    RebuildMainTitle();
+}
+
 std::string TKYMAIN::debugModeTitle() const {
   const auto& c = Chip();
   std::string t = "KyvorIDE - ";
@@ -418,7 +423,6 @@ void TKYMAIN::SetDebugMode(int mode) {
                       I::SMenu_Trace, I::SMenu_TraceContinue, I::SMenu_Reset, I::SMenu_SetBP})
     setEnabled(n, dbg);
   if (dbg) {
-    setWindowTitle(Q(debugModeTitle()));
     setEnabled(I::SMenu_EditMode, !started);
     Action(I::SMenu_Record)->setVisible(true);
   } else {
@@ -429,9 +433,7 @@ void TKYMAIN::SetDebugMode(int mode) {
   for (TMenuItem n : {I::Menu_File, I::Menu_Edit, I::Menu_Option}) setEnabled(n, !started);
   setEnabled(I::SMenu_ELCD, lcdUnlocked_);
   Modes().DebugMode = mode;
-  // Back in edit mode the title is the edit-mode one again (from the first
-  // activation on; before it the window keeps the program's name).
-  if (!dbg && firstActivation_ == 0) RebuildMainTitle();
+  showModeTitle();
 }
 
 void TKYMAIN::SetNoFileState(int flag) {
@@ -547,6 +549,10 @@ void TKYMAIN::ShowView(QWidget* form, int index, int show) {
   if (known && !wasShowing && !HoldsDefaultPlace(form) && viewBounds_[size_t(index)].isValid())
     frame->setGeometry(viewBounds_[size_t(index)]);
   ArrangeDefaultViews();
+  // A window without a place of its own shown while the others lie tiled
+  // takes its cell in the tiling, not a default place over them.
+  if (!wasShowing && HoldsDefaultPlace(form))
+    if (const int columns = tilingColumns(form)) tile(columns);
   if (known) viewBounds_[size_t(index)] = frame->geometry();
   mdi_->setActiveSubWindow(frame);
   // A view shown again while debugging catches up with the steps it missed.
@@ -726,8 +732,11 @@ bool TKYMAIN::eventFilter(QObject* watched, QEvent* ev) {
     if (ev->type() == QEvent::Resize) ArrangeDefaultViews();
   } else if (ev->type() == QEvent::Hide && !arranging_) {
     // A child window closed with its own close button: the others may
-    // take its room.
-    if (qobject_cast<QMdiSubWindow*>(watched)) scheduleArrange();
+    // take its room, and its view button comes up.
+    if (qobject_cast<QMdiSubWindow*>(watched)) {
+      scheduleArrange();
+      ActiveFormChange();
+    }
   } else if (ev->type() == QEvent::Resize && !arranging_) {
     // A window in its default place that grew to its own minimum: the others
     // make room for it.

@@ -476,6 +476,10 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   void showIdeConnection();
   std::string editModeTitle() const;
   std::string debugModeTitle() const;
+  // The title of the mode, naming the chip in use: debug mode's, or edit
+  // mode's from the first activation on (before it the window keeps the
+  // program's name).
+  void showModeTitle();
   bool FormCloseQuery();
   void FormClose();
   void setBusy(int width);
@@ -530,6 +534,13 @@ class TKYMAIN : public QMainWindow, public ILangCaptionTarget {
   void paintBookmarkDigits();
   void placeDigitBar();
   std::vector<QWidget*> tiledWindows() const;
+  // Tiles the showing windows in one or two columns (Windows > Tile).
+  void tile(int columns);
+  // The columns of the tiling that the showing windows other than `except`
+  // lie in, each in the cell Windows > Tile gives it, within a few pixels
+  // (so also after a debug entry or a start that put them back there); 0
+  // when they lie otherwise.
+  int tilingColumns(QWidget* except) const;
   void applyChipMenus();
   void showPCAfterRefresh();
   void startRunLoop();

@@ -1,16 +1,11 @@
 #include "shell/mainwin/qt_dialogs.h"
 
-#include <QApplication>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDialog>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QLibraryInfo>
 #include <QListView>
-#include <QMdiSubWindow>
-#include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
@@ -18,8 +13,8 @@
 #include <QSplitter>
 #include <QTreeView>
 #include <algorithm>
-#include <vector>
 
+#include "base/lang.h"
 #include "shell/mainwin/base_form.h"
 
 namespace kyvor {
@@ -27,51 +22,6 @@ namespace kyvor {
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
-
-TQtTranslation::TQtTranslation() { Ky_Lang().AddCaptionTarget(this); }
-
-TQtTranslation::~TQtTranslation() {
-  Ky_Lang().RemoveCaptionTarget(this);
-  if (!installed_.isEmpty()) QCoreApplication::removeTranslator(&translator_);
-}
-
-QString TQtTranslation::CatalogueName(int language, bool simplified) {
-  if (language == LangEnglish) return QString();
-  return simplified ? QStringLiteral("qtbase_zh_CN") : QStringLiteral("qtbase_zh_TW");
-}
-
-namespace {
-
-// The window menu of a frame of the document area: Qt gives it its items
-// once, in the language of that moment, and leaves them so. They take Qt's
-// texts again in the language now.
-void RetranslateFrameMenu(QMdiSubWindow& frame) {
-  // Qt's own texts of the items, in the menu's order.
-  static const char* const kItems[] = {"&Restore",  "&Move",        "&Size", "Mi&nimize",
-                                       "Ma&ximize", "Stay on &Top", "&Close"};
-  QMenu* menu = frame.systemMenu();
-  if (!menu) return;
-  std::vector<QAction*> items;
-  for (QAction* a : menu->actions())
-    if (!a->isSeparator()) items.push_back(a);
-  if (items.size() != std::size(kItems)) return;  // another menu than Qt's own
-  for (size_t i = 0; i < items.size(); ++i) items[i]->setText(QMdiSubWindow::tr(kItems[i]));
-}
-
-}  // namespace
-
-void TQtTranslation::ApplyMenuCaptions() {
-  const QString wanted = CatalogueName(Ky_Lang().Language, Ky_Lang().ConvertsToGB());
-  if (wanted == installed_) return;
-  if (!installed_.isEmpty()) QCoreApplication::removeTranslator(&translator_);
-  installed_.clear();
-  if (!wanted.isEmpty() &&
-      translator_.load(wanted, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
-      QCoreApplication::installTranslator(&translator_))
-    installed_ = wanted;
-  for (QWidget* w : QApplication::allWidgets())
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(w)) RetranslateFrameMenu(*frame);
-}
 
 namespace {
 

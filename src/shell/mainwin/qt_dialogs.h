@@ -1,11 +1,8 @@
 #pragma once
-// The Qt implementation of the dialog seam, and Qt's own texts in the
-// language of the text table.
+// The Qt implementation of the dialog seam.
 #include <QStringList>
-#include <QTranslator>
 
 #include "base/dialogs.h"
-#include "base/lang.h"
 
 class QFileDialog;
 class QWidget;
@@ -21,30 +18,6 @@ QStringList QtFileFilters(const std::string& filter);
 // filter's first pattern ("*.asm" gives "asm"); empty for a pattern of
 // every file.
 QString DefaultSaveSuffix(const std::string& filter);
-
-// The texts Qt draws itself (the standard buttons of the message boxes, the
-// file and font dialogs, the context menus of text fields) follow the
-// language switch: with Chinese, Qt's Chinese catalogue of the Qt 6
-// translations package is installed for the application (traditional
-// characters, or simplified on a simplified-Chinese system, as the text
-// table's texts are shown); with English it is removed again. Without the
-// catalogue Qt's texts stay English.
-class TQtTranslation final : public ILangCaptionTarget {
- public:
-  TQtTranslation();  // a caption target from its creation
-  ~TQtTranslation() override;
-  // The first caption group: the catalogue of Ky_Lang()'s language.
-  void ApplyMenuCaptions() override;
-  // The catalogue a language needs ("qtbase_zh_TW", "qtbase_zh_CN"); empty
-  // for English.
-  static QString CatalogueName(int language, bool simplified);
-  // The catalogue installed now (empty: none).
-  const QString& Installed() const { return installed_; }
-
- private:
-  QTranslator translator_;
-  QString installed_;
-};
 
 // Opens a file dialog wide enough for the name, size, type and date of its
 // files and the names of the places beside them: once the folder is read,

@@ -22,6 +22,7 @@
 #include "shell/mainwin/main_window.h"
 #include "shell/mainwin/message_form.h"
 #include "shell/mainwin/qt_dialogs.h"
+#include "shell/mainwin/qt_translation.h"
 #include "shell/mainwin/revision_viewer.h"
 #include "shell/mainwin/views.h"
 #include "shell/options/options_dialog.h"

@@ -18,6 +18,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 #include <cstdio>
 
 #include "base/dialogs.h"
@@ -58,8 +60,10 @@ void Paint(QToolButton* b, const QColor& c) {
 // ---------------------------------------------------------------------------
 
 void TKYMAIN::ActiveFormChange() {
+  // A window closed (hidden) is in use no longer, though it may stay the
+  // document area's active one until another is activated.
   QMdiSubWindow* active = mdi_->activeSubWindow();
-  QWidget* form = active ? active->widget() : nullptr;
+  QWidget* form = active && !active->isHidden() ? active->widget() : nullptr;
   if (form != currentChild_) {
     previousChild_ = currentChild_;
     currentChild_ = form;
@@ -245,35 +249,71 @@ std::vector<QWidget*> TKYMAIN::tiledWindows() const {
   return shown;
 }
 
-// Two columns, filled left then right, row by row from the top-left corner.
-void TKYMAIN::SMenu_NextClick() {
+namespace {
+
+// The cells of `n` windows tiled in `columns` columns over `area`, filled
+// left to right, row by row from the top-left corner.
+std::vector<QRect> TileCells(const QSize& area, int n, int columns) {
+  const int rows = (n + columns - 1) / columns;
+  const int w = area.width() / columns;
+  const int h = area.height() / rows;
+  std::vector<QRect> cells;
+  for (int i = 0; i < n; ++i) cells.emplace_back((i % columns) * w, (i / columns) * h, w, h);
+  return cells;
+}
+
+// A window lies in its cell when each edge is within a few pixels of it: the
+// area may have changed a little since the tiling (another language's tool
+// bars, the debug mode's).
+bool InCell(const QRect& window, const QRect& cell) {
+  constexpr int kSlack = 8;
+  return std::abs(window.left() - cell.left()) <= kSlack &&
+         std::abs(window.top() - cell.top()) <= kSlack &&
+         std::abs(window.right() - cell.right()) <= kSlack &&
+         std::abs(window.bottom() - cell.bottom()) <= kSlack;
+}
+
+}  // namespace
+
+// The showing windows in tile order, in `columns` columns (nothing with
+// fewer windows than columns).
+void TKYMAIN::tile(int columns) {
   const std::vector<QWidget*> shown = tiledWindows();
   const int n = static_cast<int>(shown.size());
-  if (n < 2) return;
-  const QSize area = mdi_->viewport()->size();
-  const int rows = (n + 1) / 2;
-  const int w = area.width() / 2;
-  const int h = area.height() / rows;
+  if (n < columns) return;
+  const std::vector<QRect> cells = TileCells(mdi_->viewport()->size(), n, columns);
   for (int i = 0; i < n; ++i) {
     QMdiSubWindow* f = ViewFrame(shown[size_t(i)]);
     if (f->isMaximized() || f->isMinimized()) f->showNormal();
-    f->setGeometry((i % 2) * w, (i / 2) * h, w, h);
+    f->setGeometry(cells[size_t(i)]);
   }
 }
 
-// One column, stacked from the top.
-void TKYMAIN::SMenu_PrevClick() {
-  const std::vector<QWidget*> shown = tiledWindows();
+int TKYMAIN::tilingColumns(QWidget* except) const {
+  std::vector<QWidget*> shown = tiledWindows();
+  std::erase(shown, except);
   const int n = static_cast<int>(shown.size());
-  if (n < 1) return;
-  const QSize area = mdi_->viewport()->size();
-  const int h = area.height() / n;
-  for (int i = 0; i < n; ++i) {
-    QMdiSubWindow* f = ViewFrame(shown[size_t(i)]);
-    if (f->isMaximized() || f->isMinimized()) f->showNormal();
-    f->setGeometry(0, i * h, area.width(), h);
+  if (n == 0) return 0;
+  // Windows in their default places lie as the arrangement put them, not as
+  // a tiling did (the source view alone takes the whole area so).
+  for (QWidget* w : shown)
+    if (HoldsDefaultPlace(w)) return 0;
+  for (int columns : {2, 1}) {
+    if (n < columns) continue;
+    const std::vector<QRect> cells = TileCells(mdi_->viewport()->size(), n, columns);
+    bool inCells = true;
+    for (int i = 0; i < n && inCells; ++i)
+      inCells = InCell(ViewFrame(shown[size_t(i)])->geometry(), cells[size_t(i)]);
+    if (inCells) return columns;
   }
+  return 0;
 }
+
+// Two columns.
+void TKYMAIN::SMenu_NextClick() { tile(2); }
+
+// One column, stacked from the top.
+void TKYMAIN::SMenu_PrevClick() { tile(1); }
 
 // ---------------------------------------------------------------------------
 // Other commands

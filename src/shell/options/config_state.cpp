@@ -323,6 +323,9 @@ void TKYMAIN::applyConfig(const TConfigRead& read) {
   if (p.VersionMatched) {
     for (int s = 0; s < p.StepsRead; ++s) applyConfigSection(s, d);
     optionsChanged();
+    // The file's language at once: every window and the boxes of the steps
+    // after it, Qt's own buttons too, speak it.
+    Ky_Lang().SetLanguage(LangState().LanguageIndex);
     if (!afterConfigRead(p.Has(CfgOutput) ? d.SimulatorMode : Modes().SimulatorMode)) return;
   }
   if (!p.Complete())

@@ -186,8 +186,9 @@ bool TKYMAIN::saveUnnamedPagesForProject() {
 bool TKYMAIN::offerProjectSave() {
   const std::string& project = Shell().ProjectFileName;
   if (project.empty()) return true;
-  const MsgResult answer = Dialogs().messageBox("Save Project : " + project + " ?", "Kyvor-IDE",
-                                                MsgIcon::Information, MbYes | MbNo | MbCancel);
+  const std::string question = LangTextUtf8(lt::MenuSaveProject) + " : " + project + " ?";
+  const MsgResult answer =
+      Dialogs().messageBox(question, "Kyvor-IDE", MsgIcon::Information, MbYes | MbNo | MbCancel);
   if (answer == MsgResult::Cancel) return false;
   if (answer != MsgResult::Yes) return true;
   if (!saveUnnamedPagesForProject()) return false;
