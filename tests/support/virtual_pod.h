@@ -17,7 +17,7 @@
 // reply left unread) is recorded in Violations.
 //
 // The virtual pod needs no test framework: the test build of the program
-// links it too. See tools/VIRTUAL_POD.md.
+// links it too (the README says how to start that build).
 #include <array>
 #include <cstdint>
 #include <map>

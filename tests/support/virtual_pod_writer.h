@@ -6,7 +6,7 @@
 // that stays busy, a refused lock, no writer identity, a slow operation).
 //
 // The same chip answers the direct access of the parallel port through
-// TVirtualChipLines. See tools/VIRTUAL_POD.md.
+// TVirtualChipLines.
 #include <array>
 #include <cstdint>
 #include <string>
