@@ -64,6 +64,8 @@ struct TImageCell {
 class TF_ASM {
  public:
   static constexpr int kImageCells = 32768;
+  // An address of the image's cells.
+  static constexpr bool InImage(int64_t address) { return address >= 0 && address < kImageCells; }
 
   TF_ASM(IAsmHost& host, IAsmTarget& target, const TAsmOptions& options);
   ~TF_ASM();
@@ -273,6 +275,9 @@ class TF_ASM {
   bool DefineNoLabel(TLineRecord& line, const std::string& label);
   bool DefineCodeLabel(TLineRecord& line, const std::string& written);
   bool EmitData(PassLine& p);
+  // The word of DB (first operand the high byte, second the low byte) or DW
+  // (the first operand): the low bits of operands of any size.
+  static uint16_t DataWord(bool db, int32_t first, int32_t second);
   bool CloseExpansion(PassLine& p);
   bool FirstOperandValue(TLineRecord& line, int32_t& value);
   bool SetOrigin(PassLine& p);
@@ -305,7 +310,7 @@ class TF_ASM {
   struct ShortenedCalls;
   bool CollectShortCalls(const std::vector<int32_t>& in, std::vector<int32_t>& out);
   TAsmLineList::Node* ShorteningCandidate(int32_t address) const;
-  bool ShortCallTarget(TLineRecord& line, const ShortenedCalls& shortened, int32_t& target);
+  bool ShortCallTarget(TLineRecord& line, const ShortenedCalls& shortened, int64_t& target);
   int32_t LabelShift(const std::string& text, const ShortenedCalls& shortened) const;
   void ShortenCall(TAsmLineList::Node* node);
   bool OptimizeCalls();
