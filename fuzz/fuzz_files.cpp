@@ -2,8 +2,8 @@
 // file (".pro"), the window placement file ("kyvor-ide.wst"), the SRAM record
 // ("KySRAM.CSV", read back by Download), the Data Memory file (".ram") and the
 // program image (".hex") that DownLoad reads. Each file is read from disk as
-// the program reads it and then used as the program uses it; what a reader
-// writes back must read back the same.
+// the program reads it and then used as the program uses it; what the program
+// writes of it again (all but the image) must read back as written.
 //
 // Input: byte 0 picks the file kind (modulo 5: 0 watch, 1 placement, 2 SRAM
 // record, 3 Data Memory, 4 image), byte 1 the chip (modulo the shipped list);
