@@ -206,10 +206,8 @@ bool TF_ASM::EmitData(PassLine& p) {
       }
       return out;
     };
-    // Unsigned arithmetic: operands of any size keep their low bits, no overflow.
-    const uint32_t hi = static_cast<uint32_t>(value(f));
-    const uint16_t w = db ? static_cast<uint16_t>(hi * 256u + static_cast<uint32_t>(value(f + 1)))
-                          : static_cast<uint16_t>(hi);
+    const int32_t first = value(f);
+    const uint16_t w = DataWord(db, first, db ? value(f + 1) : 0);
     if (unknown)
       forwardRefs_.AddSymbol(GetField(line, f), GetField(line, f), locationCounter_, 'M',
                              sectionNo_);
@@ -223,6 +221,13 @@ bool TF_ASM::EmitData(PassLine& p) {
     highestAddress_ = std::max(highestAddress_, a);
   }
   return true;
+}
+
+uint16_t TF_ASM::DataWord(bool db, int32_t first, int32_t second) {
+  // Unsigned arithmetic: operands of any size keep their low bits, no overflow.
+  const uint32_t hi = static_cast<uint32_t>(first);
+  return db ? static_cast<uint16_t>(hi * 256u + static_cast<uint32_t>(second))
+            : static_cast<uint16_t>(hi);
 }
 
 // The copied ENDM of a macro expansion closes the innermost open call.

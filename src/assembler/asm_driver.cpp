@@ -74,9 +74,9 @@ void TF_ASM::ReportAsmError(const TLineRecord* line, int code, bool fatal,
     const auto [file, lineNo] = ReportPlace(line->FileIndex, line->LineNo);
     // A line of an object file: reported at its INCLUDE line, naming the object.
     if (file != line->FileIndex)
-      text += " in " + std::filesystem::path(sourceFiles_[line->FileIndex]).filename().string();
+      text += " in " + SourceFileName(line->FileIndex);
     std::string path;
-    if (file < sourceFiles_.size()) path = sourceFiles_[file];
+    if (file < sourceFiles_.size()) path = sourceFiles_[file].Path;
     char num[32];
     std::string full;
     if (lineNo != 0) {
@@ -91,7 +91,7 @@ void TF_ASM::ReportAsmError(const TLineRecord* line, int code, bool fatal,
     host_.addError(std::string(), 0, text);
   } else {
     const auto [file, lineNo] = ReportPlace(static_cast<uint8_t>(sourceFiles_.size() - 1), 0);
-    host_.addError(sourceFiles_[file], lineNo, text);
+    host_.addError(sourceFiles_[file].Path, lineNo, text);
   }
   errorTexts_.push_back(text);
   OpenErrorFile();
@@ -104,9 +104,13 @@ void TF_ASM::ReportAsmError(const TLineRecord* line, int code, bool fatal,
   if (fatal) abortFlag_ = 1;
 }
 
+std::string TF_ASM::SourceFileName(uint8_t file) const {
+  return std::filesystem::path(sourceFiles_[file].Path).filename().string();
+}
+
 std::pair<uint8_t, int32_t> TF_ASM::ReportPlace(uint8_t file, int32_t lineNo) const {
-  if (file < sourceIsObject_.size() && sourceIsObject_[file] && file < includedAt_.size())
-    return includedAt_[file];
+  if (file < sourceFiles_.size() && sourceFiles_[file].IsObject)
+    return {sourceFiles_[file].IncludeFile, sourceFiles_[file].IncludeLine};
   return {file, lineNo};
 }
 
@@ -127,10 +131,6 @@ void TF_ASM::ResetAssembler() {
   mainLines_.Clear();
   errorTexts_.clear();
   sourceFiles_.clear();
-  sourceIsObject_.clear();
-  pageOfFile_.clear();
-  includedAt_.clear();
-  openedFiles_.clear();
   finalSymbols_.Clear();
   macros_.clear();
   macroByName_.clear();
@@ -353,7 +353,7 @@ void TF_ASM::BuildInfoBlock() {
 // Hand-off
 
 int TF_ASM::PageIndexOf(uint8_t fileIndex) const {
-  return fileIndex < pageOfFile_.size() ? pageOfFile_[fileIndex] : fileIndex;
+  return fileIndex < sourceFiles_.size() ? sourceFiles_[fileIndex].Page : fileIndex;
 }
 
 bool TF_ASM::HandOff() {
@@ -368,10 +368,8 @@ bool TF_ASM::HandOff() {
     const TAsmSymbol* s = finalSymbols_.GetItem(i);
     target_.addSymbol(s->Name, s->Value, s->Aux, s->Kind);
   }
-  for (size_t i = 0; i < sourceFiles_.size(); ++i) {
-    if (sourceIsObject_[i]) continue;
-    if (!host_.loadSourceFile(sourceFiles_[i])) return false;
-  }
+  for (const TAsmSourceFile& f : sourceFiles_)
+    if (!f.IsObject && !host_.loadSourceFile(f.Path)) return false;
   if (!host_.createMacroTable()) return false;
   for (const TAsmLineList::Node* n = mainLines_.First(); n; n = n->Next) {
     const TLineRecord& l = n->Line;

@@ -360,8 +360,7 @@ bool TF_ASM::ReadObjectFile(const std::string& data, uint8_t fileIndex) {
 bool TF_ASM::ObjectRefused(const ObjectImport& in, const std::string& why) {
   TLineRecord at;  // the object's INCLUDE line
   std::tie(at.FileIndex, at.LineNo) = ReportPlace(in.FileIndex, 0);
-  const std::string name = std::filesystem::path(sourceFiles_[in.FileIndex]).filename().string();
-  ReportAsmError(&at, AsmErrIllegalFile, true, name + why);
+  ReportAsmError(&at, AsmErrIllegalFile, true, SourceFileName(in.FileIndex) + why);
   return false;
 }
 

@@ -170,7 +170,7 @@ bool TF_ASM::WriteSymbolMap() {
       const TAsmSymbol* s = globalImport_.GetItem(i);
       if (s->Kind == 'L' || s->Kind == 'l')
         out.Line(RightAlign(s->Name, 32) + "     Program      0x" +
-                 IntToHexPad(s->Value + s->Aux, 4));
+                 IntToHexPad(ImportedValue(*s), 4));
     }
   }
   return true;

@@ -90,8 +90,7 @@ int32_t TF_ASM::EmitWord(TLineRecord& line, uint16_t word, int mode, int32_t seq
   // (it repeats them on the final layout); otherwise this pass is the last.
   const bool relaxedSmart = (mode == 1 && options_.SmartCompiler == 1 && shorteningFollows_);
   // The image has 32,768 cells: nothing goes beyond, whatever the mode.
-  const bool outsideImage = lc < 0 || lc >= kImageCells;
-  if (outsideImage || (!options_.AssembleOnly && !relaxedSmart && (lc < 0 || lc > last))) {
+  if (!InImage(lc) || (!options_.AssembleOnly && !relaxedSmart && (lc < 0 || lc > last))) {
     PassError(&line, AsmErrAddressRange, false, nullptr);
     ++assembledWordCount_;
     wordCountFrozen_ = 1;
@@ -130,8 +129,7 @@ bool TF_ASM::EvalOperand(const std::string& text, int32_t& value, bool withImpor
     importResolved_.Clear();
     for (int i = 1; i <= globalImport_.Count(); ++i) {
       const TAsmSymbol* g = globalImport_.GetItem(i);
-      const bool fixed = g->Kind == 'C' || g->Kind == 'D' || g->Kind == 'c' || g->Kind == 'd';
-      importResolved_.AddSymbol(g->Name, g->Name, fixed ? g->Value : g->Value + g->Aux, 'E', 0);
+      importResolved_.AddSymbol(g->Name, g->Name, ImportedValue(*g), 'E', 0);
     }
     t = text;
     if (EvaluateExpression(importResolved_, t, value, nullptr, whole)) return true;
@@ -386,7 +384,7 @@ bool TF_ASM::ImportObjectSymbol(TLineRecord& line) {
   for (int i = 1; i <= globalImport_.Count(); ++i) {
     TAsmSymbol* g = globalImport_.GetItem(i);
     if (g->Name != name) continue;
-    const bool fixed = g->Kind == 'C' || g->Kind == 'D' || g->Kind == 'c' || g->Kind == 'd';
+    const bool fixed = IsFixedImport(*g);
     if (!fixed) g->Aux = objectBase_;
     if (passSymbols_.FindSymbol(name)) {
       PassError(&line, AsmErrDuplicate, false, name);
@@ -572,9 +570,9 @@ void TF_ASM::ReencodeLine(TLineRecord& line) {
         return v;
       };
       const int f = OperandField(1) + i;
-      uint16_t w = db ? static_cast<uint16_t>(value(f) * 256 + value(f + 1))
-                      : static_cast<uint16_t>(value(f));
-      if (addr >= 0 && addr < kImageCells && image_[addr].LineSeq == line.SeqNo)
+      const int32_t first = value(f);
+      const uint16_t w = DataWord(db, first, db ? value(f + 1) : 0);
+      if (InImage(addr) && image_[addr].LineSeq == line.SeqNo)
         image_[addr].Word = w;
       ++addr;
     }
@@ -599,7 +597,7 @@ bool TF_ASM::FinishPass(int reporting) {
   std::unordered_set<int32_t> done;
   for (int i = 1; i <= forwardRefs_.Count(); ++i) {
     const TAsmSymbol* r = forwardRefs_.GetItem(i);
-    if (r->Value < 0 || r->Value >= kImageCells) continue;
+    if (!InImage(r->Value)) continue;
     const int32_t seq = image_[r->Value].LineSeq;
     TAsmLineList::Node* node = mainLines_.BySeq(seq);
     if (!node || !done.insert(seq).second) continue;
@@ -612,7 +610,7 @@ bool TF_ASM::FinishPass(int reporting) {
   }
   // Relative branches.
   for (const Fixup& f : fixups_) {
-    if (f.Address < 0 || f.Address >= kImageCells) continue;
+    if (!InImage(f.Address)) continue;
     TImageCell& cell = image_[f.Address];
     TAsmLineList::Node* node = mainLines_.BySeq(cell.LineSeq);
     if (!node) continue;
@@ -623,7 +621,8 @@ bool TF_ASM::FinishPass(int reporting) {
       PassError(&line, AsmErrUndefined, false, target);
       continue;
     }
-    int32_t disp = value - f.Address - 1;
+    // In 64 bits: a target far outside the program is out of range, not a wrapped distance.
+    int64_t disp = int64_t(value) - f.Address - 1;
     if (line.FromObject && IsPlainNumber(target)) {
       // The object carries the displacement bits themselves (a name, an
       // EXTERN of the object, is a target like in source).
@@ -638,7 +637,8 @@ bool TF_ASM::FinishPass(int reporting) {
     }
     const TInstructionDescriptor* d = OpcodeOf(line);
     uint16_t bits = f.Short ? static_cast<uint16_t>(disp & 0xFF) : static_cast<uint16_t>(disp & 0x7FF);
-    if (d) bits = TInstructionTable::Encode(*d, disp);  // its fixed bits are in the word already
+    // (Its fixed bits are in the word already.)
+    if (d) bits = TInstructionTable::Encode(*d, static_cast<int32_t>(disp));
     cell.Word = static_cast<uint16_t>(cell.Word | bits);
   }
   fixups_.clear();
@@ -671,15 +671,17 @@ bool TF_ASM::CollectShortCalls(const std::vector<int32_t>& in, std::vector<int32
     TAsmLineList::Node* node = ShorteningCandidate(addr);
     if (!node) continue;
     TLineRecord& line = node->Line;
-    int32_t target = 0;
+    int64_t target = 0;
     if (!ShortCallTarget(line, shortened, target)) continue;
     if (line.SectionNo != section) {
       section = line.SectionNo;
       c = 0;
     }
-    int32_t d = target - line.Address;
+    // A target outside the image is no address of the program: no short
+    // call reaches it.
+    int64_t d = target - line.Address;
     d = d < 0 ? d - c : d + c;
-    if (d > 1022 || d < -1023) {
+    if (!InImage(target) || d > 1022 || d < -1023) {
       out.push_back(addr - c);
       continue;
     }
@@ -698,7 +700,7 @@ bool TF_ASM::CollectShortCalls(const std::vector<int32_t>& in, std::vector<int32
 // The line of a call site that may become one word: a CALL with one operand
 // or a JMP; null otherwise.
 TAsmLineList::Node* TF_ASM::ShorteningCandidate(int32_t address) const {
-  if (address < 0 || address >= kImageCells) return nullptr;
+  if (!InImage(address)) return nullptr;
   TAsmLineList::Node* node = mainLines_.BySeq(image_[address].LineSeq);
   if (!node || !OpcodeOf(node->Line)) return nullptr;
   const int kind = OpcodeOf(node->Line)->Kind;
@@ -709,19 +711,21 @@ TAsmLineList::Node* TF_ASM::ShorteningCandidate(int32_t address) const {
 // The target of a call site in the layout of this round: its code labels
 // moved down by the calls already shortened below them. False when the site
 // stays as it is: an EXTERN target, or an unknown one (reported).
-bool TF_ASM::ShortCallTarget(TLineRecord& line, const ShortenedCalls& shortened, int32_t& target) {
+bool TF_ASM::ShortCallTarget(TLineRecord& line, const ShortenedCalls& shortened, int64_t& target) {
   const std::string targetText = GetField(line, OperandField(1));
   std::string t = targetText;
-  if (EvaluateExpression(passSymbols_, t, target)) {
-    target -= LabelShift(targetText, shortened);
+  int32_t value = 0;
+  if (EvaluateExpression(passSymbols_, t, value)) {
+    target = int64_t(value) - LabelShift(targetText, shortened);
     return true;
   }
   // A call to an EXTERN name stays long: its target is not known here.
   if (options_.AssembleOnly == 1 && ExternNumberIn(targetText)) return false;
-  if (!EvalOperand(targetText, target, true)) {
+  if (!EvalOperand(targetText, value, true)) {
     PassError(&line, AsmErrUndefined, false, targetText);
     return false;
   }
+  target = value;
   return true;
 }
 

@@ -49,6 +49,13 @@ bool CodeBeyondRecord(std::string_view raw) {
   return raw.find_first_not_of(" \t", kLineTextMax) != std::string_view::npos;
 }
 
+// The key of a file's full path, the same for every spelling of it.
+std::string FileKey(const std::string& path) {
+  std::error_code ec;
+  const fs::path canon = fs::weakly_canonical(fs::path(path), ec);
+  return UpperKey(ec ? path : canon.string());
+}
+
 bool IsObjectName(const std::string& name) {
   size_t dot = name.find('.');
   if (dot == std::string::npos) return false;
@@ -128,10 +135,11 @@ bool TF_ASM::ReadMainSource() {
   std::string path = OutputFileName(OutMainFile);
   mainFolder_.clear();
   MainFileDir(mainFolder_);
-  return ReadSourceFile(path, false);
+  return ReadSourceFile(path, false, nullptr);
 }
 
-bool TF_ASM::ReadSourceFile(const std::string& path, bool objectFile) {
+bool TF_ASM::ReadSourceFile(const std::string& path, bool objectFile,
+                            const TLineRecord* includeLine) {
   Step();
   std::string data;
   if (!ReadWholeFile(path, data) && !ReadWholeFile(path, data)) {
@@ -143,15 +151,15 @@ bool TF_ASM::ReadSourceFile(const std::string& path, bool objectFile) {
     return false;
   }
   const uint8_t fileIndex = static_cast<uint8_t>(sourceFiles_.size());
-  sourceFiles_.push_back(path);
-  sourceIsObject_.push_back(objectFile ? 1 : 0);
-  const int pages = static_cast<int>(std::count(sourceIsObject_.begin(), sourceIsObject_.end(), 0));
-  pageOfFile_.push_back(objectFile ? fileIndex : pages - 1);
-  includedAt_.emplace_back(includeLine_ ? includeLine_->FileIndex : fileIndex,
-                           includeLine_ ? includeLine_->LineNo : 0);
-  std::error_code ec;
-  fs::path canon = fs::weakly_canonical(fs::path(path), ec);
-  openedFiles_.push_back(UpperKey(ec ? path : canon.string()));
+  const auto pages = std::count_if(sourceFiles_.begin(), sourceFiles_.end(),
+                                   [](const TAsmSourceFile& f) { return !f.IsObject; });
+  TAsmSourceFile& file = sourceFiles_.emplace_back();
+  file.Path = path;
+  file.Key = FileKey(path);
+  file.IsObject = objectFile;
+  file.Page = objectFile ? fileIndex : static_cast<int>(pages);
+  file.IncludeFile = includeLine ? includeLine->FileIndex : fileIndex;
+  file.IncludeLine = includeLine ? includeLine->LineNo : 0;
   if (objectFile) return ReadObjectFile(data, fileIndex);
   return ReadTextLines(std::move(data), fileIndex);
 }
@@ -342,19 +350,14 @@ bool TF_ASM::HandleInclude(TLineRecord& line) {
   }
   const bool objectFile = IsObjectName(name);
   std::string path = ResolveIncludePath(name);
-  std::error_code ec;
-  fs::path canon = fs::weakly_canonical(fs::path(path), ec);
-  std::string key = UpperKey(ec ? path : canon.string());
-  if (std::find(openedFiles_.begin(), openedFiles_.end(), key) != openedFiles_.end()) {
+  const std::string key = FileKey(path);
+  if (std::any_of(sourceFiles_.begin(), sourceFiles_.end(),
+                  [&](const TAsmSourceFile& f) { return f.Key == key; })) {
     ReportAsmError(&line, AsmErrCircularFile, false, path);
     return false;
   }
   if (!condition_.Keeps()) return true;
-  const TLineRecord* outer = includeLine_;
-  includeLine_ = &line;
-  const bool read = ReadSourceFile(path, objectFile);
-  includeLine_ = outer;
-  return read;
+  return ReadSourceFile(path, objectFile, &line);
 }
 
 // ---------------------------------------------------------------------------

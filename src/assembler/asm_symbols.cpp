@@ -8,6 +8,15 @@ std::string Cut32(std::string_view s) {
 }
 }  // namespace
 
+bool IsFixedImport(const TAsmSymbol& g) {
+  return g.Kind == 'C' || g.Kind == 'D' || g.Kind == 'c' || g.Kind == 'd';
+}
+
+int32_t ImportedValue(const TAsmSymbol& g) {
+  if (IsFixedImport(g)) return g.Value;
+  return static_cast<int32_t>(static_cast<uint32_t>(g.Value) + static_cast<uint32_t>(g.Aux));
+}
+
 void TAsmSymbols::Clear() {
   records_.clear();
   byName_.clear();

@@ -21,6 +21,12 @@ struct TAsmSymbol {
   int32_t Aux = 0;
 };
 
+// A GLOBAL of an object file: a constant or a data name ('C', 'D', 'c', 'd')
+// keeps its value; any other counts from the object's load address (Aux), in
+// 32-bit arithmetic that wraps as the expressions do.
+bool IsFixedImport(const TAsmSymbol& g);
+int32_t ImportedValue(const TAsmSymbol& g);
+
 class TAsmSymbols {
  public:
   static constexpr int kCapacity = 8192;

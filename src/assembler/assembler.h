@@ -55,6 +55,24 @@ enum TAsmErrorCode : int {
 std::string AsmErrorMessage(int code, uint32_t romWords);
 
 
+// One source file of a run, by its file index (the order it was read in).
+struct TAsmSourceFile {
+  std::string Path;
+  // The upper-cased full path: no file is read twice in a run.
+  std::string Key;
+  // An object file: its lines come from the object, it has no source page.
+  bool IsObject = false;
+  // Its page of the source view (0-based, page number - 1): object files take
+  // none, so the pages of the files after one stay aligned; an object keeps
+  // its own index (its lines have no line number).
+  int Page = 0;
+  // The file and line of the INCLUDE that brought it in (the main file: its
+  // own index, line 0). Reports about an object's lines point there: the
+  // object is no text to show.
+  uint8_t IncludeFile = 0;
+  int32_t IncludeLine = 0;
+};
+
 // The program image: 32,768 cells and the location counter.
 struct TImageCell {
   uint16_t Word = 0;
@@ -64,6 +82,8 @@ struct TImageCell {
 class TF_ASM {
  public:
   static constexpr int kImageCells = 32768;
+  // An address of the image's cells.
+  static constexpr bool InImage(int64_t address) { return address >= 0 && address < kImageCells; }
 
   TF_ASM(IAsmHost& host, IAsmTarget& target, const TAsmOptions& options);
   ~TF_ASM();
@@ -84,7 +104,7 @@ class TF_ASM {
   const TAsmLineList& MainLines() const { return mainLines_; }
   const TAsmSymbols& FinalSymbols() const { return finalSymbols_; }
   const TAsmSymbols& PassSymbols() const { return passSymbols_; }
-  const std::vector<std::string>& SourceFiles() const { return sourceFiles_; }
+  const std::vector<TAsmSourceFile>& SourceFiles() const { return sourceFiles_; }
   // Error texts in report order (the error-line list).
   const std::vector<std::string>& ErrorTexts() const { return errorTexts_; }
   uint32_t RomWords() const { return romWords_; }
@@ -137,9 +157,7 @@ class TF_ASM {
   uint8_t FailRun();
   // At the run's start: the error file and the images of an earlier build.
   void RemoveEarlierOutputs();
-  // The source view's page of a file (0-based, page number - 1): object
-  // files take no page, so the pages of the files after one stay aligned.
-  // An object file keeps its own index (its lines have no line number).
+  // The source view's page of a file (TAsmSourceFile::Page).
   int PageIndexOf(uint8_t fileIndex) const;
   void TransferAndCheck();
   void CheckWord(int address, uint16_t word, const TLineRecord& line);
@@ -165,7 +183,8 @@ class TF_ASM {
   // instruction list, directive words and macro names.
   void SplitLine(TLineRecord& line) const { SplitSourceLine(line, classifier_); }
   bool ReadMainSource();
-  bool ReadSourceFile(const std::string& path, bool objectFile);
+  // A file read for the main file (includeLine null) or for an INCLUDE line.
+  bool ReadSourceFile(const std::string& path, bool objectFile, const TLineRecord* includeLine);
   bool ReadTextLines(std::string&& data, uint8_t fileIndex);
   bool HandleInclude(TLineRecord& line);
   bool OpenMacroDefinition(TLineRecord& line);
@@ -180,6 +199,8 @@ class TF_ASM {
   // Where a report about a line of `file` points: the line itself, or for a
   // line read from an object file the INCLUDE line of the object.
   std::pair<uint8_t, int32_t> ReportPlace(uint8_t file, int32_t lineNo) const;
+  // The name of a source file without its folder.
+  std::string SourceFileName(uint8_t file) const;
   // An object that cannot be taken in: reported at its INCLUDE line with the
   // object's path and `why`; false.
   bool ObjectRefused(const ObjectImport& in, const std::string& why);
@@ -273,6 +294,9 @@ class TF_ASM {
   bool DefineNoLabel(TLineRecord& line, const std::string& label);
   bool DefineCodeLabel(TLineRecord& line, const std::string& written);
   bool EmitData(PassLine& p);
+  // The word of DB (first operand the high byte, second the low byte) or DW
+  // (the first operand): the low bits of operands of any size.
+  static uint16_t DataWord(bool db, int32_t first, int32_t second);
   bool CloseExpansion(PassLine& p);
   bool FirstOperandValue(TLineRecord& line, int32_t& value);
   bool SetOrigin(PassLine& p);
@@ -305,7 +329,7 @@ class TF_ASM {
   struct ShortenedCalls;
   bool CollectShortCalls(const std::vector<int32_t>& in, std::vector<int32_t>& out);
   TAsmLineList::Node* ShorteningCandidate(int32_t address) const;
-  bool ShortCallTarget(TLineRecord& line, const ShortenedCalls& shortened, int32_t& target);
+  bool ShortCallTarget(TLineRecord& line, const ShortenedCalls& shortened, int64_t& target);
   int32_t LabelShift(const std::string& text, const ShortenedCalls& shortened) const;
   void ShortenCall(TAsmLineList::Node* node);
   bool OptimizeCalls();
@@ -361,15 +385,7 @@ class TF_ASM {
 
   // lists and tables
   TAsmLineList mainLines_;
-  std::vector<std::string> sourceFiles_;   // index = file index
-  std::vector<uint8_t> sourceIsObject_;    // by file index: an object file (no source page)
-  std::vector<int> pageOfFile_;            // by file index: PageIndexOf
-  // By file index: the file and line of the INCLUDE that brought the file in
-  // (the main file: its own index, line 0). Reports about an object's lines
-  // point there: the object is no text to show.
-  std::vector<std::pair<uint8_t, int32_t>> includedAt_;
-  const TLineRecord* includeLine_ = nullptr;  // the INCLUDE being read
-  std::vector<std::string> openedFiles_;   // upper-cased keys of opened files
+  std::vector<TAsmSourceFile> sourceFiles_;  // index = file index
   std::vector<std::string> errorTexts_;
   std::vector<Macro> macros_;
   std::unordered_map<std::string, int, NameHash, std::equal_to<>> macroByName_;  // first of a name

@@ -100,6 +100,11 @@ TEST_F(Branches, OverRangeRelativeJump) {
   fwd2 += "T: NOP\r\n";  // +1024
   EXPECT_EQ(RunSource(fwd2), 0);
   EXPECT_TRUE(HasError(E(23, 1, "Over Range [T     RCALL]"))) << AllErrors();
+
+  // A target at the edge of the 32-bit range: its distance is no 32-bit number.
+  EXPECT_EQ(RunSource(Lines({"  NOP", "  RJ 80000000H"})), 0);
+  EXPECT_EQ(Errors(), 1) << AllErrors();
+  EXPECT_TRUE(HasError(E(23, 2, "Over Range [80000000H     RJ]"))) << AllErrors();
 }
 
 TEST_F(Branches, ABranchToANumber) {

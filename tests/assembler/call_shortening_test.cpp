@@ -134,6 +134,25 @@ TEST_F(CallShortening, CallWithShadowOperandStaysLong) {
   EXPECT_EQ(Hex4(W(1)), "F003");
 }
 
+TEST_F(CallShortening, ACallOutsideTheImageStaysLong) {
+  // However near its distance looks, a target that is no address of the
+  // program is no short call: the edge of the 32-bit range (its distance
+  // from the call is no 32-bit number) and an address below 0.
+  struct Row {
+    const char* Target;
+    uint16_t Second;  // the NOPF word: the target's low 12 bits
+  };
+  for (const Row& r : {Row{"80000000H", 0xF000}, Row{"0-2", 0xFFFE}}) {
+    std::string src;
+    for (int i = 0; i < 9; ++i) src += "  NOP\r\n";
+    src += std::string("  CALL ") + r.Target + "\r\n  RET\r\n";
+    ASSERT_EQ(RunSource(src), 1) << r.Target << AllErrors();
+    EXPECT_EQ(Hex4(W(9)), "C000") << r.Target;
+    EXPECT_EQ(Hex4(W(10)), Hex4(r.Second)) << r.Target;
+    EXPECT_EQ(asmForm->LocationCounter(), 12) << r.Target;
+  }
+}
+
 TEST_F(CallShortening, FillPatternSurvivesShortening) {
   opt.UnusedFillMode = 2;
   ASSERT_EQ(RunSource(Lines({"  CALL SUB", "  NOP", "SUB: RET"})), 1) << AllErrors();

@@ -72,12 +72,15 @@ TEST_F(Directives, DbOfAValueAboveSixteenBitsKeepsTheLowBits) {
   ASSERT_EQ(RunSource(Lines({"BIG EQU 99999999999",  // read as 4876E7FFH
                              "  DB BIG",             // E7FF * 256 -> FF00
                              "  DB 1000012H, 34H",   // 12H * 256 + 34H
-                             "  DB 7FFFFFFFH, 7FFFFFFFH"})),
+                             "  DB 7FFFFFFFH, 7FFFFFFFH",
+                             "  DB LATER, 34H",      // patched once LATER is known
+                             "LATER EQU 1000012H"})),
             1)
       << AllErrors();
   EXPECT_EQ(Hex4(W(0)), Hex4(0xFF00));
   EXPECT_EQ(Hex4(W(1)), Hex4(0x1234));
   EXPECT_EQ(Hex4(W(2)), Hex4(0xFEFF));
+  EXPECT_EQ(Hex4(W(3)), Hex4(0x1234));
 }
 
 TEST_F(Directives, DbWithForwardNamesIsPatched) {

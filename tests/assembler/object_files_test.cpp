@@ -52,6 +52,19 @@ TEST_F(ObjectFilesModel, ObjectLinesAreRelocatedAndItsSymbolsImported) {
             std::string::npos);
 }
 
+TEST_F(ObjectFilesModel, AnImportedLabelAtTheEdgeOfTheRangeWrapsWithItsLoadAddress) {
+  // GLOBAL EDGE: a code label at 7FFFFFFFh, loaded at 2: 32-bit wrapping
+  // arithmetic as in expressions.
+  Write("edge.obj", std::string("\x84" "L" "00" "04" "EDGE" "\x85" "\x86" "7FFFFFFF" "\x87"
+                                "\x80" "00000000" "\x81" "\x82") +
+                        CodeRecord({}, "0000") + "\x88");
+  Write("m.asm", Crlf({"  NOP", "  NOP", "  INCLUDE EDGE.OBJ", "  DW EDGE"}));
+  ASSERT_EQ(Assemble("m.asm"), 1) << (host->Errors.Count() ? host->Errors.Text(0) : "");
+  EXPECT_EQ(Word(3), 0x0001);  // the low 16 bits of 80000001h, as in the map
+  EXPECT_NE(Read("m.map").find("EDGE     Program      0x0001"), std::string::npos)
+      << Read("m.map");
+}
+
 // An object built for a K08A chip, included in a program for a K08B chip: its
 // two-word CALL leaves a NOPF word that K08B does not have. The report names
 // the object and points at the INCLUDE line, never at the binary file.

@@ -33,7 +33,7 @@ TEST_F(SourceFilesModel, IncludeLookupIgnoresCaseAndTakesBackslashes) {
   EXPECT_EQ(Word(1), 0x0602);
   EXPECT_EQ(Word(2), 0x0603);
   ASSERT_EQ(asmForm->SourceFiles().size(), 3u);
-  EXPECT_EQ(asmForm->SourceFiles()[2], Path("Sub/Deep.Inc"));
+  EXPECT_EQ(asmForm->SourceFiles()[2].Path, Path("Sub/Deep.Inc"));
 }
 
 TEST_F(SourceFilesModel, MissingIncludeCannotBeOpened) {
@@ -96,9 +96,9 @@ TEST_F(SourceFiles, NestedIncludesReportTheirOwnFileAndLine) {
   Write("B.INC", Lines({"  MVL 2", "  MVL UNDEF"}));
   EXPECT_EQ(RunSource(Lines({"  NOP", "  INCLUDE A.INC", "  MVL 4"})), 0);
   ASSERT_EQ(asmForm->SourceFiles().size(), 3u);
-  EXPECT_EQ(asmForm->SourceFiles()[0], P("main.asm"));
-  EXPECT_EQ(asmForm->SourceFiles()[1], P("A.INC"));
-  EXPECT_EQ(asmForm->SourceFiles()[2], P("B.INC"));
+  EXPECT_EQ(asmForm->SourceFiles()[0].Path, P("main.asm"));
+  EXPECT_EQ(asmForm->SourceFiles()[1].Path, P("A.INC"));
+  EXPECT_EQ(asmForm->SourceFiles()[2].Path, P("B.INC"));
   const std::string text = E(5, 2, "Undefined Symbol [UNDEF]", "B.INC");
   ASSERT_EQ(asmForm->ErrorTexts().size(), 1u);
   EXPECT_EQ(asmForm->ErrorTexts()[0], text);

@@ -345,6 +345,12 @@ TEST_F(PlacementApply, ClampToTheScreen) {
   EXPECT_EQ(f.Now.Width, 1280);
   EXPECT_EQ(f.Now.Height, 800);
   EXPECT_EQ(f.Now.Left, 30);
+  // A size below 0 counts as 0, down to the least 32-bit number.
+  f = ApplyOne(" 1265  790 -2147483648   -5    0    1");
+  EXPECT_EQ(f.Now.Width, 0);
+  EXPECT_EQ(f.Now.Height, 0);
+  EXPECT_EQ(f.Now.Left, 1280);
+  EXPECT_EQ(f.Now.Top, 800);
   // Off the left or top edge: not moved.
   f = ApplyOne(" -200 -100  300  200    0    1");
   EXPECT_EQ(f.Now.Left, -200);

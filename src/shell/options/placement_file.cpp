@@ -173,8 +173,9 @@ std::string PlacementFileName(const std::string& programPath, const std::string&
 TFormPlacement ClampToScreen(TFormPlacement p, bool sizeable, int32_t areaWidth,
                              int32_t areaHeight) {
   if (p.State != TWindowState::Normal || !sizeable) return p;
-  p.Width = std::min(p.Width, areaWidth);
-  p.Height = std::min(p.Height, areaHeight);
+  // A size below 0 (no window has one) counts as 0.
+  p.Width = std::max(0, std::min(p.Width, areaWidth));
+  p.Height = std::max(0, std::min(p.Height, areaHeight));
   if (p.Left > areaWidth - 20) p.Left = areaWidth - p.Width;
   if (p.Top > areaHeight - 20) p.Top = areaHeight - p.Height;
   return p;

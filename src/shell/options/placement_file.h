@@ -98,9 +98,9 @@ class IPlacementForms {
 };
 
 // Keeps a form in the normal state with a sizeable border on an area of the
-// given size: at most as wide and high as the area, and a left (top) edge
-// beyond 20 pixels before the area's right (bottom) edge moves back so that
-// the right (bottom) edge lies on the area's.
+// given size: at most as wide and high as the area (a size below 0 counts as
+// 0), and a left (top) edge beyond 20 pixels before the area's right (bottom)
+// edge moves back so that the right (bottom) edge lies on the area's.
 TFormPlacement ClampToScreen(TFormPlacement p, bool sizeable, int32_t areaWidth,
                              int32_t areaHeight);
 
