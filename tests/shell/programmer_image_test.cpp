@@ -194,6 +194,22 @@ TEST_F(ProgrammerImage, TheChecksumShownBelongsToAnImageOfTheChipSelected) {
   main().SMenu_LoadConfigClick();
   ASSERT_EQ(Chip().ChipProductName, "QR08B2");
   EXPECT_EQ(main().CheckSumText(), "Checksum = 0xC0DE");
+  // Saved on QR08B2 while the checksum and the programmer file are
+  // QN08A4's, a configuration gives no checksum.
+  selectChip("QN08A4");
+  ASSERT_NO_FATAL_FAILURE(openProgram());
+  main().SMenu_AssembleClick();
+  ASSERT_TRUE(CodeChecksumOfChip().has_value());
+  selectChip("QR08B2");
+  ASSERT_EQ(main().CheckSumText(), "");
+  const std::string other = dir.filePath("other.cfg").toStdString();
+  dialogs.answerFile(other);
+  main().SMenu_SaveConfigClick();
+  selectChip("QN08A4");
+  dialogs.answerFile(other);
+  main().SMenu_LoadConfigClick();
+  ASSERT_EQ(Chip().ChipProductName, "QR08B2");
+  EXPECT_EQ(main().CheckSumText(), "");
   // Its image gone, the configuration gives no checksum.
   QFile::remove(dir.filePath("img.hex"));
   selectChip("QN08A4");

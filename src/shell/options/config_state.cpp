@@ -21,6 +21,7 @@
 #include "link/pod_protocol.h"
 #include "peripherals/periphwins.h"
 #include "shell/editor/editorlink.h"
+#include "engine/imagefile.h"
 #include "engine/ky_up.h"
 #include "shell/mainwin/base_form.h"
 #include "shell/source/listing.h"
@@ -40,6 +41,20 @@ const TEditorFont kFirstStartFont{"Courier New", 10, 0};
 
 // A chosen name without an extension gets ".cfg".
 std::string WithCfgExtension(const std::string& name) { return WithDefaultExtension(name, ".cfg"); }
+
+// True when the last programmer file is an image of the chip selected in the
+// chip list (its shape as that chip's file says) whose block holds
+// `checksum`: a file's checksum names no chip, and a file kept from another
+// chip holds another checksum or has another shape.
+bool ProgrammerFileHolds(uint16_t checksum) {
+  const std::vector<TChipListEntry> chips = ReadChipListEntries();
+  const int index = Chip().ChipIndex;
+  TChipSummary chip;
+  if (index < 0 || index >= int(chips.size()) ||
+      !ReadChipSummary(chips[size_t(index)].FileName, chip))
+    return false;
+  return ReadImageChecksum(Shell().LastProgrammerFile, ImageShape(chip)) == checksum;
+}
 
 }  // namespace
 
@@ -162,9 +177,9 @@ void TKYMAIN::applyConfigSection(int section, const TConfigData& d) {
        }},
       {CfgChecksum,
        [](TKYMAIN&, const TConfigData& d) {
-         // A checksum belongs to an image: none without the programmer file.
-         // The chip of the file is selected already (CfgEnvironment).
-         SetCodeChecksum(FileExists(Shell().LastProgrammerFile)
+         // A checksum belongs to an image of the chip of the file, selected
+         // already (CfgEnvironment): none unless the programmer file is one.
+         SetCodeChecksum(ProgrammerFileHolds(d.CodeChecksum)
                              ? std::optional<uint16_t>(d.CodeChecksum)
                              : std::nullopt);
        }},
