@@ -398,7 +398,7 @@ TEST_F(IdeSession, BreakpointOnTheSourceLineStopsTheRun) {
   src->SelectRow(19);  // line 20: BTGF
   press(w, Qt::Key_F2);
   EXPECT_EQ(prog.Up().BreakpointCount(), 1);
-  EXPECT_EQ(prog.Up().GetBreakpointFlag(7, 1), 1) << "the line's address, as a double-click sets it";
+  EXPECT_EQ(prog.Up().GetBreakpointFlag(7, 2), 1);
   EXPECT_TRUE(src->HasBreakMark(20));
   press(w, Qt::Key_F5);
   ASSERT_TRUE(waitRunStopped(w));

@@ -558,15 +558,15 @@ TEST_F(SourceSession, ARecordLoopEndsTheWalkToTheCallLine) {
   EXPECT_FALSE(src->IsInMacro());
 }
 
-// F2 and the double-click set the same breakpoint on a line, and either
-// removes it at once, whichever set it: the mark and the breakpoint list
-// show what stops.
-TEST_F(SourceSession, F2AndTheDoubleClickToggleTheSameBreakpointOfALine) {
+// F2 sets a source-line breakpoint, the double-click an address one on a
+// line with code of its own; either removes at once what stops at the line,
+// whichever set it: the mark and the breakpoint list show what stops.
+TEST_F(SourceSession, F2AndTheDoubleClickRemoveWhatStopsAtALine) {
   w().SMenu_ViewClick(ViewBp);
   auto* bp = static_cast<TKy_BP*>(w().ViewForm(ViewBp));
   src->SelectRow(8);  // line 9, address 5
   press(Qt::Key_F2);
-  EXPECT_EQ(up().GetBreakpointFlag(5, 1), 1);
+  EXPECT_EQ(up().GetBreakpointFlag(5, 2), 1);
   EXPECT_TRUE(src->HasBreakMark(1, 9));
   EXPECT_EQ(bp->GridModel()->Text(1, 0), "0005");
   DoubleClickMark(*src, 8);
@@ -576,6 +576,7 @@ TEST_F(SourceSession, F2AndTheDoubleClickToggleTheSameBreakpointOfALine) {
   EXPECT_EQ(bp->GridModel()->Text(1, 0), "");
   DoubleClickMark(*src, 8);
   ASSERT_TRUE(src->HasBreakMark(1, 9));
+  EXPECT_EQ(up().GetBreakpointFlag(5, 1), 1);
   press(Qt::Key_F2);
   EXPECT_EQ(up().BreakpointCount(), 0);
   EXPECT_FALSE(src->HasBreakMark(1, 9));

@@ -778,11 +778,15 @@ void TKy_Source::ToggleBreakpointAtRow(int row) {
   const int line = row + 1;
   if (!Model() || !page(n) || line < 1 || line > static_cast<int>(page(n)->lines.size())) return;
   if (MarkSign(n, line) == TMarkSign::NoCode) return;
-  ToggleBreakpointAtLine(n, line);
+  toggleLineBreakpoint(n, line, TLineBreak::ByCode);
   if (OnBreakpointsToggled) OnBreakpointsToggled();
 }
 
 void TKy_Source::ToggleBreakpointAtLine(int n, int line) {
+  toggleLineBreakpoint(n, line, TLineBreak::SourceLine);
+}
+
+void TKy_Source::toggleLineBreakpoint(int n, int line, TLineBreak set) {
   TKy_UP* up = Model();
   if (!up || !page(n) || line < 1 || line > static_cast<int>(page(n)->lines.size())) return;
   // -1 (a line of a macro body) is no address of the line, like 0xFFFFF.
@@ -794,7 +798,7 @@ void TKy_Source::ToggleBreakpointAtLine(int n, int line) {
   if (up->GetBreakpointFlag(uint32_t(at), 0)) {
     for (int kind : {1, 2})
       if (up->GetBreakpointFlag(uint32_t(at), kind)) up->SetBreakpoint(at, kind, false);
-  } else if (ownCode) {
+  } else if (ownCode && set == TLineBreak::ByCode) {
     up->SetBreakpoint(at, 1, true);
   } else {
     up->SetBreakpoint(at, 2, true, n, line);

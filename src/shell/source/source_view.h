@@ -141,14 +141,15 @@ class TKy_Source : public TKyChildForm, public ILangCaptionTarget {
   bool HasBreakMark(int page, int line) const;
   bool HasBreakMark(int line) const { return HasBreakMark(CurrentSourcePage(), line); }
   // A double-click in the mark column of row (0-based) of the page shown:
-  // the line's breakpoint toggled as below. Lines marked "-" are left alone.
+  // a line with code of its own toggles an address breakpoint (kind 1); a
+  // macro call line toggles a source-line breakpoint (kind 2) at the first
+  // code address of its expansion. Lines marked "-" are left alone.
   void ToggleBreakpointAtRow(int row);
-  // F2 on the view, and the double-click: when a breakpoint stops at the
-  // line's code, every breakpoint there goes, whichever command set it (so
-  // the mark goes with what stops there); otherwise a line with code of its
-  // own gets an address breakpoint (kind 1) and a macro call line a
-  // source-line breakpoint (kind 2) at the first code address of its
-  // expansion.
+  // F2 on the view: a source-line breakpoint (kind 2) at the line's code, or
+  // at the first code address of the macro called there.
+  // Either way, when a breakpoint stops at the line's code already, every
+  // breakpoint there goes, whichever command set it, so that the mark goes
+  // with what stops there.
   void ToggleBreakpointAtLine(int page, int line);
   void DimSource();
   void UndimSource();
@@ -241,6 +242,10 @@ class TKy_Source : public TKyChildForm, public ILangCaptionTarget {
   void buildMenus();
   void walkToTop(uint32_t address, int& page, int& line);
   int lastProgramAddress() const;
+  // What a line's toggle sets when nothing stops there: by the line's code
+  // (the double-click) or always a source-line breakpoint (F2).
+  enum class TLineBreak { ByCode, SourceLine };
+  void toggleLineBreakpoint(int page, int line, TLineBreak set);
   bool inProgram(int64_t address) const;
   int32_t snapToFirstWord(int32_t address) const;
   // The plain code word of a line (no macro expansion); -1 when none.
