@@ -18,9 +18,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
-#include <cstdio>
 
 #include "base/dialogs.h"
 #include "base/lang.h"
